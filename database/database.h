@@ -1,0 +1,32 @@
+// SCALEPAD.DTA: 15-byte text records, and the in-memory weight table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr int kRecordLength = 15;
+
+// The weight table. Positions 1..recordCount of weights and dayNumbers hold
+// the weight records (record i + 3); position 0 is not filled from the file.
+extern std::vector<float> weights;
+extern std::vector<float> dayNumbers;
+extern int recordCount;
+extern int lastRecordNumber;
+extern float goalWeight;
+extern std::string userName;  // record 3 as stored, trailing blanks kept
+extern int graphStartIndex;
+
+// The database's DOS name for the current mode (user's or the sample).
+std::string DatabaseName();
+
+void OpenDatabase();
+void LoadDatabase();
+void AppendTodayRecord(float weight);
+void RemoveLastRecord();
+
+// Record I/O on file 1, through the platform's random-access file.
+std::string ReadRecord(int record);
+void WriteRecord(int record, const std::string& text);
+
+// The weight text of a weight record: " 150", "  95", " 0".
+std::string WeightText(float weight);

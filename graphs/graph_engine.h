@@ -1,0 +1,22 @@
+// The weight graph engine: screen set-up, frame, scale, caption and points.
+#pragma once
+
+extern float scaleTop;
+extern float lowestWeight;
+extern float scaleBottom;
+extern int showActual;  // 1 actual weights, 0 weight lost (the start)
+extern int sampleMode;
+extern float plotLeft;
+extern float plotWidth;
+extern float daySpan;
+extern float frameLeft, frameTop, frameRight, frameBottom;
+
+void SetUpGraphScreen();
+void DrawPlotFrame();
+void ScaleAndLabel();
+void DrawAxisCaption();
+void PlotWeights();
+
+// The coordinate mapping shared by the engine, the statistics and the selector.
+float GraphX(int index);
+float GraphY(float weight);

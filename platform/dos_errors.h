@@ -1,0 +1,61 @@
+// Run-time errors, as the program's language reports them: every failing
+// platform operation turns its cause into one of these numbers and hands it
+// to the installed error handler (ON ERROR), or to a local trap.
+#pragma once
+
+namespace dos {
+
+enum ErrorCode {
+  kIllegalFunctionCall = 5,
+  kOutOfMemory = 7,
+  kSubscriptOutOfRange = 9,
+  kDivisionByZero = 11,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kFileAlreadyOpen = 55,
+  kDeviceIoError = 57,
+  kFileAlreadyExists = 58,
+  kDiskFull = 61,
+  kInputPastEnd = 62,
+  kBadRecordNumber = 63,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,  // also a write-protected disk
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+// Maps a host errno to the error number above.
+int ErrorFromErrno(int err);
+
+// The program's ON ERROR handler. It is called with the error number when an
+// operation fails and no trap is active. If it returns, execution resumes
+// after the failing operation, which reports failure to its caller (RESUME
+// NEXT); to leave instead it calls control::EndProgram or control::JumpToMenu.
+using ErrorHandler = void (*)(int code);
+void SetErrorHandler(ErrorHandler handler);
+
+// Reports an error: to the innermost active trap if there is one, else to
+// the handler. Platform operations call it; program code may too (for
+// example a division by zero it detects itself).
+void RaiseError(int code);
+
+// A local error trap, for the few routines that handle their own errors:
+// while it lives, errors are recorded here instead of reaching the handler.
+//   dos::ErrorTrap trap;
+//   dos::Open(...);
+//   if (trap.code != 0) ...
+struct ErrorTrap {
+  ErrorTrap();
+  ~ErrorTrap();
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+  int code = 0;  // the first error seen, 0 for none
+  ErrorTrap* outer = nullptr;
+};
+
+}  // namespace dos

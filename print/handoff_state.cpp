@@ -1,0 +1,3 @@
+#include "print/handoff.h"
+
+std::array<std::string, 26> printableLines;

@@ -1,0 +1,74 @@
+// Screen set-up, colours, coloured text, message panels, push buttons and the
+// screen image copy, shared by both programs.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// Lines 1..25 of a panel (entry 0 unused); a panel shows the entries up to
+// the first empty one.
+using MessageLines = std::array<std::string, 26>;
+
+struct PanelParameters {
+  int boxRow = 1;
+  int boxColumn = 0;     // 0 centres the panel
+  int centreLines = 0;   // nonzero centres each line
+  int textColour = 2;
+  int faceColour = 6;
+  int edgeColour = 2;
+  int lightColour = 4;
+  int darkColour = 11;
+  int frameColour = 3;
+  int frameWidth = 0;    // 0 = no frame
+};
+
+// The shared line list and panel parameters.
+extern MessageLines messageLines;
+extern PanelParameters sharedPanel;
+inline int& boxRow = sharedPanel.boxRow;
+inline int& boxColumn = sharedPanel.boxColumn;
+inline int& centreLines = sharedPanel.centreLines;
+inline int& textColour = sharedPanel.textColour;
+inline int& faceColour = sharedPanel.faceColour;
+inline int& edgeColour = sharedPanel.edgeColour;
+inline int& lightColour = sharedPanel.lightColour;
+inline int& darkColour = sharedPanel.darkColour;
+inline int& frameColour = sharedPanel.frameColour;
+inline int& frameWidth = sharedPanel.frameWidth;
+
+void InitGraphicsScreen();
+void DisplayOff();
+void DisplayOn();
+void SetPanelPalette();
+void SetPanelColours();
+void NewPanelScreen();
+
+// Draws text at a text cell; column advances by the text's length.
+void PutText(int& column, int row, std::string_view text, int foreground, int background);
+// Convenience for callers that do not need the advanced column.
+void PutTextAt(int column, int row, std::string_view text, int foreground, int background);
+
+// The two panel styles over the shared parameters and lines...
+void ShowTextBox();
+void ShowPanelBox();
+// ...and over a parameter set and line list of the caller's own.
+void ShowTextBox(PanelParameters& parameters, MessageLines& lines);
+void ShowPanelBox(PanelParameters& parameters, MessageLines& lines);
+
+void PressButton(int row, int column, std::string_view label, int dark, int light);
+void ReleaseButton(int row, int column, std::string_view label, int dark, int light);
+void NudgeLabel(int row, int column, std::string_view label);
+
+// The whole screen image: planes 0..3 bytes 0..31999, then bytes
+// 32000..39999 of all four planes in the fifth string.
+struct ScreenImage {
+  std::array<std::string, 5> parts;
+};
+void SaveScreenImage(ScreenImage& image);
+void RestoreScreenImage(ScreenImage& image);
+
+// The language's text output in a colour, at a cell (LOCATE, COLOR, PRINT;
+// no line feed). In the graphics mode the cells get attribute 0 behind them.
+void PrintAt(int row, int column, std::string_view text);
+void SetTextColour(int foreground);

@@ -1,0 +1,30 @@
+// What the video, input and clock services ask of the active backend (the
+// SDL2 window or the headless script). Only platform/ includes this.
+#pragma once
+
+#include <string>
+
+namespace backend {
+
+// Before a video mode is set: true when the display can show it (a window
+// could be opened, or the backend needs none).
+bool OpenDisplay();
+
+// Key, mouse and clock sources.
+bool NextKey(std::string& key);        // false when none waits
+void Idle();                           // an empty poll: yield, or advance the virtual clock
+void PointerVisible(bool visible);
+void Pointer(int& x, int& y);
+void MovePointer(int x, int y);
+int Buttons();
+bool MousePresent();
+double Seconds();                      // seconds since midnight
+void Pause(double seconds);
+void Beep();
+
+// The hand-off state of the backend itself (script position, virtual clock,
+// window position), carried to a program loaded in place of this one.
+std::string SaveState();
+void LoadState(const std::string& state);
+
+}  // namespace backend

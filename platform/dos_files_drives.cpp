@@ -1,0 +1,69 @@
+// Drives and directories: the current drive, CHDIR, MKDIR, and the host
+// paths DOS names stand for.
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/dos_errors.h"
+#include "platform/dos_files.h"
+#include "platform/drives.h"
+#include "platform/fault_injection.h"
+
+namespace dos {
+
+int CurrentDrive() { return drives::Current(); }
+
+bool SetCurrentDrive(int drive) {
+  if (drive < 0 || drive >= drives::kDriveCount || drives::Root(drive).empty()) {
+    RaiseError(kDiskNotReady);
+    return false;
+  }
+  drives::SetCurrent(drive);
+  return true;
+}
+
+std::string CurrentDirectory(int drive) { return drives::DosForm(drives::CurrentParts(drive)); }
+
+bool ChangeDirectory(std::string_view dosPath) {
+  drives::Resolved where = drives::Resolve(dosPath);
+  int error = where.error;
+  if (error == 0 && (!where.exists || !where.isDirectory)) error = kPathNotFound;
+  if (error != 0) {
+    RaiseError(error);
+    return false;
+  }
+  drives::SetCurrentParts(where.drive, where.parts);
+  return true;
+}
+
+bool MakeDirectory(std::string_view dosPath) {
+  drives::Resolved where = drives::Resolve(dosPath);
+  int error = where.error;
+  if (error == 0 && (where.exists || where.parts.empty())) error = kPathFileAccessError;
+  if (error == 0) error = fault::BeforeDiskChange("mkdir", dosPath);
+  if (error == 0 && mkdir(where.host.c_str(), 0777) != 0)
+    error = errno == EEXIST ? kPathFileAccessError : ErrorFromErrno(errno);
+  if (error != 0) {
+    RaiseError(error);
+    return false;
+  }
+  return true;
+}
+
+bool DriveMapped(int drive) { return !drives::Root(drive).empty(); }
+
+std::optional<std::string> HostPath(std::string_view dosPath) {
+  drives::Resolved where = drives::Resolve(dosPath);
+  if (where.error != 0) return std::nullopt;
+  return where.host;
+}
+
+std::string FullDosPath(std::string_view dosPath) {
+  drives::Resolved where = drives::Resolve(dosPath);
+  std::vector<std::string> names = where.parts;
+  int drive = where.drive;
+  if (where.error != 0 && drives::Normalise(dosPath, drive, names) != 0) return "";
+  return std::string(1, char('A' + drive)) + ":" + drives::DosForm(names);
+}
+
+}  // namespace dos

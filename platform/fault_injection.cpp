@@ -1,0 +1,80 @@
+// Failing or stopping the N-th disk-changing operation on request.
+#include "platform/fault_injection.h"
+
+#ifdef SCALEPAD_FAULT_INJECTION
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace fault {
+namespace {
+
+struct Settings {
+  bool loaded = false;
+  long failAt = 0;
+  int failCode = 61;
+  long crashAt = 0;
+  std::string log;
+  long count = 0;
+};
+
+Settings settings;
+
+long Number(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return 0;
+  char* end = nullptr;
+  long n = std::strtol(value, &end, 10);
+  return (end != value && *end == '\0' && n > 0) ? n : 0;
+}
+
+void Load() {
+  if (settings.loaded) return;
+  settings.loaded = true;
+  settings.failAt = Number("SCALEPAD_FAULT_AT");
+  long code = Number("SCALEPAD_FAULT_CODE");
+  if (code == 61 || code == 70 || code == 71 || code == 72) settings.failCode = int(code);
+  settings.crashAt = Number("SCALEPAD_CRASH_AT");
+  const char* log = std::getenv("SCALEPAD_FAULT_LOG");
+  settings.log = log != nullptr ? log : "";
+}
+
+void Log(long n, std::string_view what, std::string_view name) {
+  if (settings.log.empty()) return;
+  std::string line = std::to_string(n) + " " + std::string(what) + " " + std::string(name) + "\n";
+  int fd = open(settings.log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  ssize_t written = write(fd, line.data(), line.size());
+  (void)written;
+  close(fd);
+}
+
+}  // namespace
+
+int BeforeDiskChange(std::string_view what, std::string_view name) {
+  Load();
+  long n = ++settings.count;
+  Log(n, what, name);
+  if (settings.crashAt == n) _exit(99);
+  if (settings.failAt == n) return settings.failCode;
+  return 0;
+}
+
+long OperationCount() {
+  Load();
+  return settings.count;
+}
+
+void SetOperationCount(long count) {
+  Load();
+  if (count >= 0) settings.count = count;
+}
+
+void Reload() { settings = Settings(); }
+
+}  // namespace fault
+
+#endif

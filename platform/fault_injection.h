@@ -1,0 +1,34 @@
+// Test hooks of the file layer: every operation that changes the disk
+// passes through BeforeDiskChange, which can make it fail or stop the
+// process just before it, so that a test can show that an interrupted or
+// failing run never loses data. Compiled in only with
+// SCALEPAD_FAULT_INJECTION; the settings are test settings:
+//   SCALEPAD_FAULT_AT=N      the N-th such operation fails ...
+//   SCALEPAD_FAULT_CODE=C    ... with error C (61, 70, 71 or 72; default 61)
+//   SCALEPAD_CRASH_AT=N      the process ends with _exit(99) just before the N-th
+//   SCALEPAD_FAULT_LOG=file  one line per operation is appended: "N what name"
+#pragma once
+
+#include <string_view>
+
+namespace fault {
+
+#ifdef SCALEPAD_FAULT_INJECTION
+// Counts one disk-changing operation (`what`: "open", "write", "put",
+// "commit", "rename", "replace", "delete", "mkdir"; `name` the DOS name).
+// Returns 0 when it may go ahead, else the error number it must fail with.
+int BeforeDiskChange(std::string_view what, std::string_view name);
+// The operations counted so far; carried to a program loaded in place so
+// that the count runs on across the program change.
+long OperationCount();
+void SetOperationCount(long count);
+// Reads the settings again and restarts the count (for tests).
+void Reload();
+#else
+inline int BeforeDiskChange(std::string_view, std::string_view) { return 0; }
+inline long OperationCount() { return 0; }
+inline void SetOperationCount(long) {}
+inline void Reload() {}
+#endif
+
+}  // namespace fault

@@ -1,0 +1,84 @@
+// Run-time error numbers: the errno table, local traps and the ON ERROR
+// handler that resumes after the failing operation.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dos_errors.h"
+#include "platform/dos_files.h"
+#include "platform/drives.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+TEST(DosErrors, ErrnoTable) {
+  struct Case {
+    int err, code;
+  } cases[] = {
+      {ENOENT, 53}, {ENOSPC, 61}, {EDQUOT, 61}, {EMFILE, 67},    {ENFILE, 67},
+      {EACCES, 70}, {EPERM, 70},  {EROFS, 70},  {ENXIO, 71},     {ENOMEDIUM, 71},
+      {ENODEV, 71}, {EIO, 72},    {EEXIST, 58}, {ENOTDIR, 76},   {EXDEV, 74},
+  };
+  for (const Case& test : cases) EXPECT_EQ(dos::ErrorFromErrno(test.err), test.code) << test.err;
+}
+
+std::vector<int> handled;
+void RecordingHandler(int code) { handled.push_back(code); }
+
+class DosErrorHook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SCALEPAD_DRIVE_C", driveC.path().c_str(), 1);
+    setenv("SCALEPAD_DRIVE_B", "", 1);
+    ASSERT_EQ(chdir(driveC.path().c_str()), 0);
+    drives::Reload();
+    handled.clear();
+  }
+  void TearDown() override {
+    dos::SetErrorHandler(nullptr);
+    dos::CloseAll();
+  }
+  testing_support::TempDir driveC;
+};
+
+TEST_F(DosErrorHook, TrapCatchesWithoutTheHandler) {
+  dos::SetErrorHandler(RecordingHandler);
+  {
+    dos::ErrorTrap outer;
+    {
+      dos::ErrorTrap inner;
+      EXPECT_FALSE(dos::Open(1, "MISSING.DTA", dos::OpenMode::Input));
+      EXPECT_FALSE(dos::Open(1, "B:X", dos::OpenMode::Input));
+      EXPECT_EQ(inner.code, dos::kFileNotFound);  // the first error is kept
+    }
+    EXPECT_EQ(outer.code, 0);
+    dos::RaiseError(dos::kDiskFull);
+    EXPECT_EQ(outer.code, dos::kDiskFull);
+  }
+  EXPECT_TRUE(handled.empty());
+  dos::RaiseError(dos::kSubscriptOutOfRange);  // no trap left: the handler
+  EXPECT_EQ(handled, std::vector<int>{dos::kSubscriptOutOfRange});
+}
+
+TEST_F(DosErrorHook, HandlerResumesAfterTheFailingOperation) {
+  dos::SetErrorHandler(RecordingHandler);
+  EXPECT_FALSE(dos::Open(1, "SCALEPAD.DTA", dos::OpenMode::Input));  // missing: 53
+  EXPECT_FALSE(dos::IsOpen(1));
+  ASSERT_TRUE(dos::Open(1, "SCALEPAD.DTA", dos::OpenMode::Random, 15));  // the next statement runs
+  EXPECT_FALSE(dos::Open(1, "OTHER.DTA", dos::OpenMode::Random, 15));
+  std::string line;
+  EXPECT_FALSE(dos::ReadLine(1, line));
+  EXPECT_EQ(handled,
+            (std::vector<int>{dos::kFileNotFound, dos::kFileAlreadyOpen, dos::kBadFileMode}));
+}
+
+TEST_F(DosErrorHook, WithoutHandlerTheErrorIsPrinted) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(dos::Delete("NOFILE"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "run-time error 53\n");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The private state file that carries the display, the backend and the DOS
+// state from a program to the one loaded in its place.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace handoff {
+
+// Settings through which the loading program tells the loaded one where the
+// state file is and the token it must carry.
+inline constexpr const char* kPathVariable = "SCALEPAD_HANDOFF";
+inline constexpr const char* kTokenVariable = "SCALEPAD_HANDOFF_TOKEN";
+
+struct Parts {
+  std::string vga;
+  std::string backend;
+  std::string dos;
+};
+
+// The state of this program to hand on: display, backend and DOS state.
+Parts Capture();
+
+// Runs `hostFile` in place of this process with `arguments` (argv[1..]),
+// handing the state on. Returns only on failure, with the errno; the
+// backend is then running again as before.
+int ExecInPlace(const std::string& hostFile, const std::vector<std::string>& arguments);
+// Runs `hostFile` as a child with the state handed on and waits for it.
+// Returns 0, or the errno when it could not be started.
+int RunChild(const std::string& hostFile, const std::vector<std::string>& arguments);
+// The host executable for a DOS program file: the file itself when it is
+// executable, else our own program of that name beside this one (the DOS
+// file is then a copy of it that lost its execute permission). "" if none.
+std::string Executable(const std::string& hostFile);
+
+// Length-prefixed fields, for the parts' own contents.
+void PutField(std::string& out, std::string_view field);
+bool GetField(std::string_view& in, std::string& field);
+void PutNumber(std::string& out, double value);
+bool GetNumber(std::string_view& in, double& value);
+
+// The folder for state files: $XDG_RUNTIME_DIR when it is the user's own
+// private folder, else /tmp/scalepad-UID (created 0700). "" when neither is safe.
+std::string StateFolder();
+
+// Writes a new state file (mode 0600) holding `parts` under a fresh random
+// token. False (with `error`) when it cannot be written.
+bool Write(const Parts& parts, std::string& path, std::string& token, std::string& error);
+
+// Reads the state file at `path` when it is a regular file of this user with
+// mode 0600, its header and size check out and it carries `token`; then
+// deletes it. Otherwise false with the reason in `why` (the file is left alone).
+bool Take(const std::string& path, const std::string& token, Parts& parts, std::string& why);
+
+}  // namespace handoff

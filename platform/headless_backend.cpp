@@ -1,0 +1,290 @@
+// The headless backend: no window, input from a script, a virtual clock.
+//
+// Script events reach the program one at a time and only when it asks for
+// input with nothing waiting: an event is delivered on a key poll that
+// follows an empty key poll (or on a button read that follows any empty
+// poll), so a loop that discards typed-ahead keys never eats a scripted key.
+// `snapshot` and `wait` take effect at such a moment too, so a snapshot shows
+// the finished screen the program waits on.
+//
+// The virtual clock starts at 12:00:00 and moves only when the program
+// pauses (by the pause), polls without getting anything (1 ms a poll) or
+// reads the clock again with nothing else in between (1 ms a read, so a loop
+// that only watches the clock still sees time pass).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/backend_select.h"
+#include "platform/control.h"
+#include "platform/handoff.h"
+#include "platform/script.h"
+#if __has_include("platform/snapshot.h")
+#include "platform/snapshot.h"
+#define SCALEPAD_HAVE_SNAPSHOT 1
+#endif
+
+namespace backend {
+namespace {
+
+constexpr double kStartClock = 12 * 3600.0;
+constexpr double kPollTick = 0.001;
+// Key polls after which a click that no loop reads the buttons for is dropped.
+constexpr int kUnreadClickLimit = 1000;
+
+enum class ClickPhase { None, Released, Held };
+
+struct Headless {
+  std::string scriptPath;
+  std::vector<script::Event> events;
+  size_t next = 0;
+  std::deque<std::string> keys;
+  double clock = kStartClock;
+  bool clockReadLast = false;
+  bool keyPolledEmpty = false;   // a key poll came back empty since the last delivery
+  bool anyPolledEmpty = false;   // any poll came back empty since the last delivery
+  double waitUntil = -1;
+  int x = 320, y = 240;
+  int held = 0;                  // buttons held by `down`
+  int clickButtons = 0;
+  ClickPhase click = ClickPhase::None;
+  int keyPollsDuringClick = 0;
+  bool mouse = true;
+  std::string snapshots;
+};
+
+Headless h;
+
+void LoadScript(const std::string& path) {
+  h.scriptPath = path;
+  h.events.clear();
+  h.next = 0;
+  if (path.empty()) return;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "SCALEPAD_INPUT: cannot read the script %s\n", path.c_str());
+    std::exit(2);
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  int line = 0;
+  std::string error;
+  if (!script::Parse(text.str(), h.events, line, error)) {
+    std::fprintf(stderr, "SCALEPAD_INPUT: %s line %d: %s\n", path.c_str(), line, error.c_str());
+    std::exit(2);
+  }
+}
+
+void Start() {
+  h = Headless();
+  const char* mouse = std::getenv("SCALEPAD_MOUSE");
+  h.mouse = !(mouse && std::string(mouse) == "none");
+  const char* snapshots = std::getenv("SCALEPAD_SNAPSHOTS");
+  h.snapshots = snapshots ? snapshots : "";
+  const char* input = std::getenv("SCALEPAD_INPUT");
+  LoadScript(input ? input : "");
+}
+
+void Snapshot(const std::string& name) {
+  if (h.snapshots.empty()) return;
+#ifdef SCALEPAD_HAVE_SNAPSHOT
+  if (!WriteSnapshot(h.snapshots + "/" + name))
+    std::fprintf(stderr, "snapshot %s: cannot write it into %s\n", name.c_str(), h.snapshots.c_str());
+#else
+  std::fprintf(stderr, "snapshot %s: snapshots are not available in this build\n", name.c_str());
+#endif
+}
+
+void Delivered() {
+  h.keyPolledEmpty = false;
+  h.anyPolledEmpty = false;
+}
+
+bool IsMouseEvent(const script::Event& e) {
+  return e.kind == script::EventKind::Click || e.kind == script::EventKind::Move ||
+         e.kind == script::EventKind::Down || e.kind == script::EventKind::Up;
+}
+
+// The program asks for input with nothing waiting: carry out the script up
+// to and including its next input event. `keyPoll` tells whether the asking
+// was a key poll (key events are only handed to key polls).
+void Advance(bool keyPoll) {
+  if (h.click != ClickPhase::None) return;
+  while (true) {
+    if (h.waitUntil >= 0) {
+      if (h.clock < h.waitUntil) return;
+      h.waitUntil = -1;
+    }
+    if (h.next >= h.events.size()) {
+      std::fprintf(stderr, "SCALEPAD_INPUT: the script is used up while the program waits for input\n");
+      control::EndProgram(3);
+    }
+    const script::Event& e = h.events[h.next];
+    if (e.kind == script::EventKind::Snapshot) {
+      ++h.next;
+      Snapshot(e.name);
+      continue;
+    }
+    if (e.kind == script::EventKind::Wait) {
+      ++h.next;
+      h.waitUntil = h.clock + e.seconds;
+      continue;
+    }
+    if (IsMouseEvent(e) && !h.mouse) {  // no driver: the mouse does nothing
+      ++h.next;
+      continue;
+    }
+    if (e.kind == script::EventKind::Key && !keyPoll) return;
+    ++h.next;
+    Delivered();
+    switch (e.kind) {
+      case script::EventKind::Key:
+      case script::EventKind::Ahead:
+        h.keys.insert(h.keys.end(), e.keys.begin(), e.keys.end());
+        break;
+      case script::EventKind::Click:
+        h.x = e.x;
+        h.y = e.y;
+        h.clickButtons = e.buttons;
+        h.click = ClickPhase::Released;
+        h.keyPollsDuringClick = 0;
+        break;
+      case script::EventKind::Move:
+        h.x = e.x;
+        h.y = e.y;
+        break;
+      case script::EventKind::Down:
+        h.held |= e.buttons;
+        break;
+      case script::EventKind::Up:
+        h.held &= ~e.buttons;
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+}
+
+void Shutdown() {}
+bool OpenDisplay() { return true; }
+
+bool NextKey(std::string& key) {
+  h.clockReadLast = false;
+  if (h.keys.empty() && h.click != ClickPhase::None && ++h.keyPollsDuringClick > kUnreadClickLimit)
+    h.click = ClickPhase::None;
+  if (h.keys.empty() && h.keyPolledEmpty) Advance(true);
+  if (!h.keys.empty()) {
+    key = h.keys.front();
+    h.keys.pop_front();
+    Delivered();
+    return true;
+  }
+  h.keyPolledEmpty = true;
+  h.anyPolledEmpty = true;
+  return false;
+}
+
+void Idle() {
+  h.clock += kPollTick;
+  h.clockReadLast = false;
+}
+
+int Buttons() {
+  h.clockReadLast = false;
+  if (!h.mouse) return 0;
+  if (h.click == ClickPhase::None && h.anyPolledEmpty) Advance(false);
+  switch (h.click) {
+    case ClickPhase::Released:
+      h.click = ClickPhase::Held;
+      return h.held;
+    case ClickPhase::Held:
+      h.click = ClickPhase::None;
+      Delivered();
+      return h.held | h.clickButtons;
+    case ClickPhase::None:
+      break;
+  }
+  h.anyPolledEmpty = true;
+  return h.held;
+}
+
+void PointerVisible(bool) {}
+void Pointer(int& x, int& y) {
+  x = h.x;
+  y = h.y;
+}
+void MovePointer(int x, int y) {
+  h.x = x;
+  h.y = y;
+}
+bool MousePresent() { return h.mouse; }
+
+double Seconds() {
+  if (h.clockReadLast) h.clock += kPollTick;
+  h.clockReadLast = true;
+  return std::fmod(h.clock, 86400.0);
+}
+
+void Pause(double seconds) {
+  h.clockReadLast = false;
+  if (seconds > 0 && std::isfinite(seconds)) h.clock += seconds;
+}
+
+void Beep() {}
+
+std::string SaveState() {
+  std::string out;
+  handoff::PutField(out, h.scriptPath);
+  handoff::PutNumber(out, static_cast<double>(h.next));
+  handoff::PutNumber(out, h.clock);
+  handoff::PutNumber(out, h.waitUntil);
+  handoff::PutNumber(out, h.x);
+  handoff::PutNumber(out, h.y);
+  handoff::PutNumber(out, h.held);
+  handoff::PutNumber(out, static_cast<double>(h.keys.size()));
+  for (const std::string& k : h.keys) handoff::PutField(out, k);
+  return out;
+}
+
+void LoadState(const std::string& state) {
+  std::string_view in = state;
+  std::string path;
+  double next, clock, waitUntil, x, y, held, count;
+  if (!handoff::GetField(in, path) || !handoff::GetNumber(in, next) || !handoff::GetNumber(in, clock) ||
+      !handoff::GetNumber(in, waitUntil) || !handoff::GetNumber(in, x) || !handoff::GetNumber(in, y) ||
+      !handoff::GetNumber(in, held) || !handoff::GetNumber(in, count) || count < 0 || count > 4096) {
+    std::fprintf(stderr, "hand-off: the headless state is malformed; starting afresh\n");
+    return;
+  }
+  std::deque<std::string> keys;
+  for (int i = 0; i < static_cast<int>(count); ++i) {
+    std::string k;
+    if (!handoff::GetField(in, k)) return;
+    keys.push_back(k);
+  }
+  if (path != h.scriptPath) LoadScript(path);
+  if (next < 0 || next > static_cast<double>(h.events.size())) next = static_cast<double>(h.events.size());
+  h.next = static_cast<size_t>(next);
+  h.clock = clock;
+  h.waitUntil = waitUntil;
+  h.x = static_cast<int>(x);
+  h.y = static_cast<int>(y);
+  h.held = static_cast<int>(held) & 7;
+  h.keys = std::move(keys);
+}
+
+const Ops kOps = {"headless", Start, Shutdown, OpenDisplay, NextKey, Idle, PointerVisible,
+                  Pointer, MovePointer, Buttons, MousePresent, Seconds, Pause, Beep,
+                  SaveState, LoadState};
+
+}  // namespace
+
+const Ops& HeadlessOps() { return kOps; }
+
+}  // namespace backend

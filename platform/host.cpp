@@ -1,0 +1,89 @@
+// Host start-up: the backend, the display handed over by the program that
+// loaded this one, and the command tail.
+#include "platform/host.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/backend_select.h"
+#include "platform/dos_state.h"
+#include "platform/handoff.h"
+#include "platform/vga.h"
+
+namespace host {
+namespace {
+std::string commandTail;
+std::string programName;
+bool displayHandedOver = false;
+
+const backend::Ops& ChosenBackend() {
+  const char* video = std::getenv("SCALEPAD_VIDEO");
+  std::string v = video ? video : "";
+  if (v == "headless") return backend::HeadlessOps();
+  if (!v.empty() && v != "sdl" && v != "window")
+    std::fprintf(stderr, "SCALEPAD_VIDEO=%s is not known (headless or sdl); using a window\n", v.c_str());
+  return backend::SdlOps();
+}
+
+// Takes the state file named by the loading program, when it is ours.
+void TakeHandOff() {
+  const char* pathSetting = std::getenv(handoff::kPathVariable);
+  const char* tokenSetting = std::getenv(handoff::kTokenVariable);
+  std::string path = pathSetting ? pathSetting : "";
+  std::string token = tokenSetting ? tokenSetting : "";
+  // Never seen by a program this one starts.
+  unsetenv(handoff::kPathVariable);
+  unsetenv(handoff::kTokenVariable);
+  if (path.empty()) return;
+
+  handoff::Parts parts;
+  std::string why;
+  if (!handoff::Take(path, token, parts, why)) {
+    std::fprintf(stderr, "%s: ignoring the hand-off state %s: %s\n", programName.c_str(), path.c_str(),
+                 why.c_str());
+    return;
+  }
+  std::vector<std::uint8_t> bytes(parts.vga.begin(), parts.vga.end());
+  if (!vga::LoadState(bytes)) {
+    std::fprintf(stderr, "%s: ignoring the hand-off state: the display state is malformed\n",
+                 programName.c_str());
+    return;
+  }
+  std::string_view backendPart = parts.backend;
+  std::string backendName, backendState;
+  if (handoff::GetField(backendPart, backendName) && handoff::GetField(backendPart, backendState) &&
+      backendName == backend::Active().name)
+    backend::LoadState(backendState);
+  dos::LoadDosState(parts.dos);
+  displayHandedOver = true;
+  if (vga::CurrentMode() != vga::Mode::HostTerminal && !backend::OpenDisplay())
+    std::fprintf(stderr, "%s: the display handed over cannot be shown\n", programName.c_str());
+}
+
+}  // namespace
+
+void Start(int argc, char** argv, const char* name) {
+  programName = name ? name : "";
+  commandTail.clear();
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandTail += ' ';
+    commandTail += argv[i];
+  }
+  displayHandedOver = false;
+  backend::quitRequested = false;
+  backend::Use(ChosenBackend());
+  TakeHandOff();
+}
+
+void Shutdown() { backend::Shutdown(); }
+
+const std::string& CommandTail() { return commandTail; }
+bool DisplayHandedOver() { return displayHandedOver; }
+bool QuitRequested() { return backend::quitRequested; }
+
+}  // namespace host

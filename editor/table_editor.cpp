@@ -1,0 +1,216 @@
+// The table of weights editor: a grid of the last 135 days, overtyped in place.
+#include "editor/table_editor.h"
+
+#include "core/prompts.h"
+#include "database/database.h"
+#include "database/dates.h"
+#include "database/number_text.h"
+#include "database/safe_replace.h"
+#include "editor/table_grid.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_files.h"
+#include "platform/vga.h"
+#include "screen/keyboard_mouse.h"
+#include "screen/panels.h"
+
+namespace {
+
+const char* const kDatabaseFile = "scalepad.dta";
+const char* const kBackupFile = "scalepad.bak";
+// The new table is written completely under this name before it replaces the database.
+const char* const kTemporaryFile = "scalepad.$ed";
+const std::string kF1Hint = " press the \"F1\" key for instructions ";
+
+constexpr int kBackground = 0;  // attribute 0, light grey while the editor runs
+
+struct EditorColours {
+  int frame, ink, highlight, alarm;
+};
+
+int CellAt(int row, int highlightColumn) { return (highlightColumn - 2) / 16 * kGridRows + (row - 3) + 1; }
+
+void DrawCell(const WeightGrid& grid, int i, int ink) {
+  int k = (i - 1) / kGridRows;
+  PutTextAt(3 + 16 * k, 3 + (i - 1) - kGridRows * k, ShownCell(grid.cells[i]), ink, kBackground);
+}
+
+void ClearRow2(int fromColumn) { PutTextAt(fromColumn, 2, std::string(78 - fromColumn, ' '), 0, kBackground); }
+
+std::string WaitYesNo() {
+  for (;;) {
+    WaitKey(key);
+    std::string k = UpperKey(key);
+    if (k == "Y" || k == "N") return k;
+  }
+}
+
+void DrawFrameAndTitle(const EditorColours& c, const std::string& name) {
+  vga::SetPalette(0, 7);
+  vga::SetBorder(0);
+  vga::ClearGraphics(0);
+  vga::Rectangle(5, 6, 634, 473, c.ink);
+  vga::Rectangle(6, 7, 633, 472, c.frame);
+  vga::Rectangle(7, 8, 632, 471, c.ink);
+  std::string title = " Table of Weights for " + name + " ";
+  PutTextAt(42 - int(title.size()) / 2, 1, title, c.ink, kBackground);
+  PutTextAt(23, 30, kF1Hint, c.ink, kBackground);
+  PutTextAt(22, 2, "  press the \"F1\" key for instructions  ", c.highlight, c.frame);
+}
+
+void ShowInstructions(const EditorColours& c) {
+  ScreenImage image;
+  SaveScreenImage(image);
+  PanelParameters panel;
+  panel.boxRow = 8;
+  panel.textColour = c.highlight;
+  panel.faceColour = c.frame;
+  panel.lightColour = c.highlight;
+  panel.darkColour = c.highlight;
+  panel.frameWidth = 0;
+  MessageLines lines{};
+  const char* text[10] = {" Instructions for Editing Your Database of Weights ",
+                          " ",
+                          "     to select a weight to modify -",
+                          "          use arrow keys",
+                          " ",
+                          "     to change a weight -",
+                          "          type another number over selected weight",
+                          " ",
+                          "     to exit the routine -",
+                          "          press the \"Esc\" key"};
+  for (int i = 0; i < 10; ++i) lines[i + 1] = text[i];
+  ShowTextBox(panel, lines);
+  panel.boxRow = 25;
+  lines[1] = "press any key to continue";
+  ShowTextBox(panel, lines);
+  WaitKey(key);
+  RestoreScreenImage(image);
+}
+
+// Asks for the cell's weight until it is 0 or 90..500; returns 1 when the cell changed.
+int EditCell(const EditorColours& c, GridCell& cell, std::string& copy, int row, int highlightColumn,
+             const std::string& startKey) {
+  int changed = 0;
+  PutTextAt(28, 2, " weight on" + copy.substr(0, 10) + "was" + copy.substr(9, 5), c.highlight, c.frame);
+  std::string initialKey = startKey;
+  for (;;) {
+    PutTextAt(23, 30, "   please enter the correct weight   ", c.ink, kBackground);
+    std::string text = EditField(row, highlightColumn + 10, 3, c.highlight, c.ink, 1, 1, initialKey, 1);
+    initialKey = " ";  // later passes start with an empty field
+    PutTextAt(23, 30, kF1Hint, c.ink, kBackground);
+    double value = ParseNumber(text);
+    if (value == 0) text = "___";
+    if (text.size() < 3) text = " " + text;
+    if (Trim(text) != Trim(cell.weightText)) {
+      changed = 1;
+      copy = copy.substr(0, 10) + text + " ";
+      cell.weightText = text;
+      cell.tail = ' ';
+    }
+    if (value == 0) value = 100;  // 0 clears the day's weight
+    if (value > 500 || value < 90) {
+      PutTextAt(15, 2, "  You must enter a number between \"90\" and \"500\"!  ", c.highlight, c.alarm);
+      continue;
+    }
+    break;
+  }
+  ClearRow2(10);
+  return changed;
+}
+
+void SaveTable(const WeightGrid& grid) {
+  int code = 0;
+  std::string oldBytes;
+  {
+    dos::ErrorTrap trap;
+    dos::CloseAll();
+    oldBytes = ReadWholeFile(kDatabaseFile);
+    code = trap.code;
+  }
+  if (code != 0) {  // nothing has been written
+    dos::CloseAll();
+    dos::RaiseError(code);
+    return;
+  }
+  ReplaceDatabaseFile(kDatabaseFile, kTemporaryFile, kBackupFile, TableFileBytes(oldBytes, grid));
+}
+
+}  // namespace
+
+void EditWeightTable(int frameColour, int inkColour, int highlightColour, int alarmColour) {
+  EditorColours c{frameColour, inkColour, highlightColour, alarmColour};
+  if (FileExists(kDatabaseFile) == 0) {
+    dos::RaiseError(dos::kFileNotFound);  // nothing to edit; opening would create it
+    return;
+  }
+  dos::Close(1);
+  if (!dos::Open(1, kDatabaseFile, dos::OpenMode::Random, kRecordLength)) return;
+  int n = int(ParseNumber(ReadRecord(1)));
+  if (n < 3) {  // not a database
+    dos::CloseAll();
+    return;
+  }
+  if (n == 3) {
+    WriteRecord(4, TodayText() + " 0");
+    WriteRecord(1, " 4");
+    n = 4;
+  }
+  std::string name = Trim(ReadRecord(3));
+  DrawFrameAndTitle(c, name);
+  DisplayOn();
+  WeightGrid grid;
+  BuildGrid(n, [](int r) { return ReadRecord(r); }, grid);
+  dos::CloseAll();
+  for (int i = 1; i <= kGridCells; ++i) DrawCell(grid, i, c.ink);
+
+  int row = 3, column = 2, oldRow = 3, oldColumn = 2;
+  int changed = 0, firstKey = 1, moved = 0, firstPass = 1;
+  std::string copy;
+  for (;;) {
+    if (moved) PutTextAt(oldColumn, oldRow, copy, c.ink, kBackground);
+    if (moved || firstPass) {
+      copy = " " + ShownCell(grid.cells[CellAt(row, column)]);
+      PutTextAt(column, row, copy, c.highlight, c.ink);
+    }
+    firstPass = 0;
+    moved = 0;
+    oldRow = row;
+    oldColumn = column;
+    WaitKey(key);
+    if (firstKey) {
+      ClearRow2(2);
+      firstKey = 0;
+    }
+    if (key == kUp || key == kHome) {
+      if (row > 3) --row, moved = 1;
+    } else if (key == kDown || key == kEnd) {
+      if (row < 29) ++row, moved = 1;
+    } else if (key == kLeft || key == kDel) {
+      if (column > 16) column -= 16, moved = 1;
+    } else if (key == kRight || key == kPgDn) {
+      if (column < 55) column += 16, moved = 1;
+    } else if (key.size() == 1 && ((key[0] >= '0' && key[0] <= '9') || key[0] == ' ')) {
+      if (EditCell(c, grid.cells[CellAt(row, column)], copy, row, column, key)) changed = 1;
+      PutTextAt(column, row, copy, c.highlight, c.ink);  // the field leaves its underlines
+    } else if (key == kF1) {
+      ShowInstructions(c);
+    } else if (key == kEsc) {
+      PutTextAt(14, 2, "  Are you sure you want to end this routine?  {Y/N}  ", c.highlight, c.frame);
+      PutTextAt(23, 30, "       please press \"Y\" or \"N\"       ", c.ink, kBackground);
+      if (WaitYesNo() == "N") {
+        ClearRow2(4);
+        PutTextAt(23, 30, kF1Hint, c.ink, kBackground);
+        continue;
+      }
+      if (!changed) return;
+      changed = 0;
+      PutTextAt(14, 2, "  Do you want to make the changes permanent?  {Y/N}  ", c.highlight, c.frame);
+      if (WaitYesNo() == "N") return;
+      PutTextAt(column, row, copy, c.ink, kBackground);
+      ClearRow2(5);
+      PutTextAt(32, 2, " writing data . . . ", c.highlight, c.frame);
+      SaveTable(grid);
+      return;
+    }
+  }
+}

@@ -1,0 +1,70 @@
+#include "editor/table_grid.h"
+
+#include "database/database.h"
+#include "database/dates.h"
+#include "database/number_text.h"
+
+namespace {
+
+std::string RecordOf(const std::string& bytes, int record) {
+  std::size_t at = std::size_t(record - 1) * kRecordLength;
+  std::string r = at < bytes.size() ? bytes.substr(at, kRecordLength) : std::string();
+  r.resize(kRecordLength, ' ');
+  return r;
+}
+
+std::string Padded(std::string text) {
+  text.resize(kRecordLength, ' ');
+  return text;
+}
+
+}  // namespace
+
+void BuildGrid(int lastRecord, const std::function<std::string(int)>& readRecord, WeightGrid& grid) {
+  int r = lastRecord;
+  grid.firstShownRecord = lastRecord + 1;
+  std::string expected;
+  for (int i = 1; i <= kGridCells; ++i) {
+    GridCell& cell = grid.cells[i];
+    bool fromRecord = false;
+    if (r > 3) {
+      std::string record = Padded(readRecord(r));
+      std::string date = record.substr(0, 10);
+      if (i == 1 || date2number(date) >= date2number(expected)) {
+        cell.date = date;
+        cell.weightText = ParseNumber(std::string_view(record).substr(10, 5)) == 0 ? "___" : record.substr(11, 3);
+        cell.tail = record[14];
+        grid.firstShownRecord = r;
+        --r;
+        fromRecord = true;
+      }
+    }
+    if (!fromRecord) {  // the expected day has no record
+      cell.date = expected;
+      cell.weightText = "___";
+      cell.tail = ' ';
+    }
+    expected = nextdatedown(cell.date);
+  }
+}
+
+std::string ShownCell(const GridCell& cell) {
+  return cell.date.substr(0, 6) + cell.date.substr(8, 2) + " " + cell.weightText + cell.tail;
+}
+
+std::string TableFileBytes(const std::string& oldBytes, const WeightGrid& grid) {
+  std::string out;
+  out.reserve(oldBytes.size() + kGridCells * kRecordLength);
+  for (int r = 1; r <= 3; ++r) out += RecordOf(oldBytes, r);
+  // Every record the grid does not show is older than it: kept as it stands.
+  int last = 3;
+  for (int r = 4; r < grid.firstShownRecord; ++r) out += RecordOf(oldBytes, r), last = r;
+  for (int i = kGridCells; i >= 1; --i) {
+    const GridCell& cell = grid.cells[i];
+    if (cell.weightText == "___") continue;
+    out += Padded(cell.date + " " + cell.weightText + " ");
+    ++last;
+  }
+  out.replace(0, kRecordLength, Padded(NumberText(last)));
+  return out;
+}

@@ -1,0 +1,74 @@
+// The graphics screen, its palettes, and coloured text on text cells.
+#include <string_view>
+
+#include "platform/bios_text.h"
+#include "platform/vga.h"
+#include "screen/panels.h"
+
+void InitGraphicsScreen() {
+  vga::SetMode(0x12);
+  vga::ClearGraphics(0);
+  // The two greys of the panels: light grey faces and mid grey bevels.
+  vga::SetDac(7, 52, 52, 52);
+  vga::SetDac(48, 39, 39, 39);
+}
+
+void DisplayOff() { vga::SetDisplayEnabled(false); }
+void DisplayOn() { vga::SetDisplayEnabled(true); }
+
+void SetPanelPalette() {
+  vga::SetPalette(2, 0);
+  vga::SetPalette(8, 0);
+  vga::SetPalette(3, 35);
+  vga::SetPalette(9, 35);
+  vga::SetPalette(6, 7);
+  vga::SetPalette(0, 56);
+  vga::SetBorder(56);
+  vga::SetPalette(7, 63);
+  vga::SetPalette(4, 63);
+  vga::SetPalette(11, 48);
+  vga::SetPalette(1, 20);
+}
+
+void SetPanelColours() {
+  textColour = 2;
+  faceColour = 6;
+  edgeColour = 2;
+  lightColour = 4;
+  darkColour = 11;
+}
+
+void NewPanelScreen() {
+  DisplayOff();
+  InitGraphicsScreen();
+  SetPanelPalette();
+  SetPanelColours();
+  vga::FillRectangle(0, 0, 639, 479, 3);
+  frameWidth = 0;
+}
+
+void PutText(int& column, int row, std::string_view text, int foreground, int background) {
+  const int n = static_cast<int>(text.size());
+  vga::FillRectangle(8 * (column - 1), 16 * (row - 1), 8 * (column - 1 + n) - 1, 16 * row - 1,
+                     background);
+  // XOR drawing over the filled background leaves the glyph in the foreground.
+  const int colour = ((foreground ^ background) & 0x0F) | 0x80;
+  for (char ch : text) {
+    if (row < 31 && column < 81 && row >= 1 && column >= 1) {
+      bios::SetCursor(row, column);
+      bios::WriteCharacter(static_cast<unsigned char>(ch), colour);
+    }
+    ++column;
+  }
+}
+
+void PutTextAt(int column, int row, std::string_view text, int foreground, int background) {
+  PutText(column, row, text, foreground, background);
+}
+
+void PrintAt(int row, int column, std::string_view text) {
+  bios::SetCursor(row, column);
+  bios::Print(text);
+}
+
+void SetTextColour(int foreground) { bios::SetColour(foreground); }

@@ -1,0 +1,203 @@
+// Merging the database on a diskette into the local one, by date.
+#include "database/synchronise.h"
+
+#include <vector>
+
+#include "core/prompts.h"
+#include "core/state.h"
+#include "database/database.h"
+#include "database/dates.h"
+#include "database/number_text.h"
+#include "database/safe_replace.h"
+#include "platform/dos_files.h"
+#include "platform/vga.h"
+#include "screen/keyboard_mouse.h"
+#include "screen/panels.h"
+
+namespace {
+
+const char* const kDatabaseFile = "scalepad.dta";
+const char* const kBackupFile = "scalepad.bkk";
+const char* const kTemporaryFile = "brodmark.$$$";
+const std::string kQuote = "\"";
+
+constexpr int kLocalFile = 1;
+constexpr int kOtherFile = 2;
+
+std::string Record(int file, int number) {
+  std::string buffer;
+  dos::GetRecord(file, number, buffer);
+  buffer.resize(kRecordLength, ' ');
+  return buffer;
+}
+
+std::string Padded(std::string text) {
+  text.resize(kRecordLength, ' ');
+  return text;
+}
+
+// Weight records to merge: all of them but a trailing no-weight mark. A
+// record 1 that points past the end of the file counts only the records the
+// file holds, so a damaged count cannot merge blanks.
+int RecordsToMerge(int file) {
+  int last = int(ParseNumber(Record(file, 1)));
+  std::int64_t held = dos::Length(file) / kRecordLength;
+  if (last > held) last = int(held);
+  int count = last - 3;
+  if (ParseNumber(std::string_view(Record(file, last)).substr(10, 5)) == 0) count = last - 4;
+  return count;
+}
+
+void ShowError(int row, const std::vector<std::string>& lines, int promptRow) {
+  boxRow = row;
+  textColour = 4;
+  faceColour = 1;
+  for (std::size_t i = 0; i < lines.size(); ++i) messageLines[i + 1] = lines[i];
+  ShowTextBox();
+  boxRow = promptRow;
+  messageLines[1] = "press any key to continue";
+  ShowPanelBox();
+  SetPanelColours();
+  WaitKeyOrClick();
+}
+
+// The merged file's bytes; counts the records taken from the other database.
+std::string MergeRecords(int& outNext, int& addedCount) {
+  int localLeft = RecordsToMerge(kLocalFile);
+  int otherLeft = RecordsToMerge(kOtherFile);
+  int localNext = 4, otherNext = 4;
+  outNext = 4;
+  addedCount = 0;
+  std::string out = Padded("") + Record(kLocalFile, 2) + Padded(Trim(Record(kLocalFile, 3)));
+
+  boxRow = 12;
+  messageLines[1] = "working on record     ";
+  ShowTextBox();
+  auto progress = [&outNext]() { PutTextAt(47, 12, NumberText(outNext - 3), textColour, faceColour); };
+  auto take = [&out, &outNext](const std::string& record) {
+    out += record;
+    ++outNext;
+  };
+
+  while (localLeft > 0 && otherLeft > 0) {
+    progress();
+    std::string local = Record(kLocalFile, localNext);
+    std::string other = Record(kOtherFile, otherNext);
+    float d1 = date2number(local.substr(0, 10));
+    float d2 = date2number(other.substr(0, 10));
+    if (d2 == d1) {  // the same day on both: the local weight stands
+      take(local);
+      ++localNext, ++otherNext;
+      --localLeft, --otherLeft;
+    } else if (d2 > d1) {
+      take(local);
+      ++localNext;
+      --localLeft;
+    } else {
+      take(other);
+      ++otherNext;
+      --otherLeft;
+      ++addedCount;
+    }
+  }
+  for (; localLeft > 0; --localLeft) {
+    progress();
+    take(Record(kLocalFile, localNext++));
+  }
+  for (; otherLeft > 0; --otherLeft) {
+    progress();
+    take(Record(kOtherFile, otherNext++));
+    ++addedCount;
+  }
+  out.replace(0, kRecordLength, Padded(NumberText(outNext - 1)));
+  return out;
+}
+
+void ShowExplanation() {
+  boxRow = 9;
+  messageLines[1] = "     You may inadvertently create " + kQuote + "out of synch" + kQuote + " databases if";
+  messageLines[2] = "you run SCALEPAD on more than one computer.  This routine";
+  messageLines[3] = "will combine (synchronize) the data in two SCALEPAD databases";
+  messageLines[4] = "into a single, up to date database.  SCALEPAD names its";
+  messageLines[5] = "databases " + kQuote + "SCALEPAD.DTA" + kQuote + ".  Please put one of your SCALEPAD";
+  messageLines[6] = "databases on a floppy in drive " + kQuote + "A" + kQuote + " or drive " + kQuote + "B" + kQuote + ".";
+  ShowTextBox();
+  boxRow = 21;
+  centreLines = 1;
+  messageLines[1] = "Is the data to synchronize on drive " + kQuote + "A" + kQuote + " or drive " + kQuote + "B" +
+                    kQuote + "? ";
+  messageLines[2] = "(press " + kQuote + "Esc" + kQuote + " to exit)";
+  for (int i = 3; i <= 6; ++i) messageLines[i] = " ";
+  ShowTextBox();
+}
+
+}  // namespace
+
+void SynchroniseDatabases() {
+  std::string other;
+  for (;;) {
+    vga::FillRectangle(0, 0, 639, 479, 3);
+    int drive = CurrentDrive();
+    driveLetter = std::string(1, char('A' + drive));
+    if (drive == 0 || drive == 1) {
+      boxRow = 12;
+      messageLines[1] = "Your database file " + kQuote + "SCALEPAD.DTA" + kQuote + " is on drive " + kQuote +
+                        driveLetter + kQuote + "!!!";
+      messageLines[2] = "This part of the SCALEPAD program will only work when";
+      messageLines[3] = "the database file is on your hard disk.";
+      ShowTextBox();
+      boxRow = 20;
+      messageLines[1] = "press any key to continue";
+      ShowPanelBox();
+      WaitKeyOrClick();
+      return;
+    }
+    ShowExplanation();
+    std::string choice = ChoicePrompt(ChoiceInstance::DriveChoice);
+    if (choice == kEsc) return;
+    driveLetter = choice;
+    vga::FillRectangle(0, 112, 639, 479, 3);
+    boxRow = 12;
+    messageLines[1] = "checking files ... ";
+    ShowTextBox();
+    other = driveLetter + ":SCALEPAD.DTA";
+    if (FileExists(other) != 0) break;
+    ShowError(12,
+              {"Cannot read " + kQuote + other + kQuote,
+               "  Is " + kQuote + "SCALEPAD.DTA" + kQuote + " on the disk?",
+               "  Is the disk in drive " + kQuote + driveLetter + kQuote + "?"},
+              19);
+  }
+
+  OpenDatabase();
+  if (!dos::Open(kOtherFile, other, dos::OpenMode::Random, kRecordLength)) {
+    dos::CloseAll();
+    return;
+  }
+  std::string localName = Trim(Record(kLocalFile, 3));
+  std::string otherName = Trim(Record(kOtherFile, 3));
+  if (localName != otherName) {
+    ShowError(12,
+              {"The name of the person weighed does not match in the 2 databases!!!!",
+               "One is " + kQuote + localName + kQuote + " while the other is " + kQuote + otherName + kQuote + ".",
+               "This difference must be corrected before the databases can be ", "synchronized."},
+              20);
+    dos::CloseAll();
+    return;
+  }
+
+  int outNext = 4, addedCount = 0;
+  std::string merged = MergeRecords(outNext, addedCount);
+  dos::CloseAll();
+  if (!ReplaceDatabaseFile(kDatabaseFile, kTemporaryFile, kBackupFile, merged)) return;
+
+  boxRow = 18;
+  messageLines[1] = "Synchronization Completed!";
+  messageLines[2] = "    " + NumberText(addedCount) + " records were added to your database";
+  messageLines[3] = "    " + NumberText(outNext - 4) + " weight recordings are now in your database";
+  messageLines[4] = "     your old database has been stored as " + kQuote + "SCALEPAD.BKK" + kQuote;
+  messageLines[5] = " ";
+  messageLines[6] = "                  press any key to continue";
+  ShowPanelBox();
+  WaitKeyOrClick();
+}

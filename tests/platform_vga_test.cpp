@@ -2,12 +2,19 @@
 // the rendered frame and the state hand-off.
 #include <gtest/gtest.h>
 
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/bios_text.h"
+#include "platform/snapshot.h"
 #include "platform/vga.h"
 
 namespace {
@@ -343,6 +350,96 @@ TEST_F(VgaTest, MalformedStateIsRejectedAndChangesNothing) {
   EXPECT_EQ(vga::GetPixel(3, 3), 4);
   EXPECT_TRUE(vga::LoadState(good));
   EXPECT_EQ(vga::GetPixel(3, 3), 13);
+}
+
+// Reads a PNG back as 0xFFRRGGBB pixels.
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::uint32_t>& pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_BGRA;
+  width = image.width;
+  height = image.height;
+  pixels.assign(static_cast<std::size_t>(width) * height, 0);
+  return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SnapshotTest : public VgaTest {
+ protected:
+  void SetUp() override {
+    VgaTest::SetUp();
+    char pattern[] = "/tmp/scalepad_snapshot_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override {
+    for (const char* name : {"/shot.png", "/shot.txt"}) std::remove((folder + name).c_str());
+    rmdir(folder.c_str());
+  }
+  std::string folder;
+};
+
+TEST_F(SnapshotTest, GraphicsScreenGivesTheFrameAndThirtyRowsOfText) {
+  vga::FillRectangle(0, 0, 639, 479, 3);
+  vga::SetDac(7, 52, 52, 52);
+  vga::FillRectangle(96, 96, 199, 143, 7);  // whole cells: blank
+  vga::PutPixel(300, 300, 5);  // no glyph: blank
+  bios::SetColour(15);
+  ASSERT_TRUE(bios::SetCursor(2, 3));
+  bios::Print("Hi there");
+  ASSERT_TRUE(bios::SetCursor(30, 1));
+  bios::Print("WE");
+  ASSERT_TRUE(bios::SetCursor(5, 1));
+  bios::WriteCharacter(218, 4);
+  ASSERT_TRUE(bios::SetCursor(5, 2));
+  bios::WriteCharacter(205, 4);
+
+  ASSERT_TRUE(WriteSnapshot(folder + "/shot"));
+  int width, height;
+  std::vector<std::uint32_t> pixels, frame(640 * 480);
+  ASSERT_TRUE(ReadPng(folder + "/shot.png", width, height, pixels));
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  vga::RenderFrame(frame, true);
+  EXPECT_EQ(pixels, frame);
+
+  std::string expected = "\n  Hi there\n\n\n\u250C\u2550\n";
+  for (int row = 6; row <= 29; ++row) expected += "\n";
+  expected += "WE\n";
+  EXPECT_EQ(ReadText(folder + "/shot.txt"), expected);
+}
+
+TEST_F(SnapshotTest, TextScreenIs640x400With25Rows) {
+  ASSERT_TRUE(vga::SetMode(3));
+  bios::ShowCursor(false);
+  bios::SetColour(7, 1);
+  bios::ClearScreen();
+  ASSERT_TRUE(bios::SetCursor(1, 1));
+  bios::Print("\xDA\xC4\xBF");
+  ASSERT_TRUE(bios::SetCursor(25, 80));
+  bios::Print("\x1A");
+  ASSERT_TRUE(WriteSnapshot(folder + "/shot"));
+  int width, height;
+  std::vector<std::uint32_t> pixels, frame(640 * 400);
+  ASSERT_TRUE(ReadPng(folder + "/shot.png", width, height, pixels));
+  EXPECT_EQ(height, 400);
+  vga::RenderFrame(frame, true);
+  EXPECT_EQ(pixels, frame);
+  std::string expected = "\u250C\u2500\u2510\n";
+  for (int row = 2; row <= 24; ++row) expected += "\n";
+  expected += std::string(79, ' ') + "\u2192\n";
+  EXPECT_EQ(ReadText(folder + "/shot.txt"), expected);
+}
+
+TEST_F(SnapshotTest, UnwritableFolderFails) {
+  EXPECT_FALSE(WriteSnapshot(folder + "/missing/shot"));
 }
 
 }  // namespace

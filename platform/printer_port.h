@@ -1,7 +1,9 @@
 // Printer ports: LPT1..LPT3 and COM1, COM2, as the BIOS printer service
 // sees them. Each port maps (settings SCALEPAD_LPT1 .. SCALEPAD_COM2) to a
 // file, a device, or "|program args" started without a shell. README.md
-// documents the defaults.
+// documents the defaults: LPT1 is the CUPS default destination (through
+// "lp") when there is one, else the file LPT1.PRN in the root of drive C:;
+// the other ports are unmapped. An empty setting leaves a port unmapped.
 #pragma once
 
 #include <string_view>
@@ -19,6 +21,21 @@ int Status(int port);
 bool Write(int port, std::string_view bytes);
 // Ends one print job: the bytes sent since the last call are handed on
 // (a pipe to a spooler is closed, so the job is submitted).
+// A job that is never ended is handed on when the program ends.
 void EndJob(int port);
+
+// Raw mode: the print program sends printer languages (PostScript, PCL,
+// ESC/P) that a spooler must pass on unchanged. With raw set, the jobs that
+// start afterwards on a CUPS port (or a "|lp ..." port) go through
+// "lp -o raw"; it stays until set again. Other ports pass bytes unchanged
+// anyway.
+void SetRaw(int port, bool raw);
+
+// Hands on every job still open; the loader calls it before another
+// program takes over the process. Errors are not reported.
+void EndAllJobs();
+
+// Reads the port settings again (for tests; done on first use).
+void Reload();
 
 }  // namespace ports

@@ -209,6 +209,8 @@ int Normalise(std::string_view dosPath, int& drive, std::vector<std::string>& na
     if (end == std::string_view::npos) end = dosPath.size();
     std::string name(dosPath.substr(start, end - start));
     start = end + 1;
+    // DOS ignores blanks at the end of a name; a host name must not keep them.
+    while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name.empty() || name == ".") continue;
     if (name == "..") {
       if (names.empty()) return dos::kPathNotFound;  // above the root

@@ -91,6 +91,7 @@ TEST_F(DosFiles, NamesResolveInsideTheirDrive) {
       {"c:/brodmark/scalepad/data.dta", 0, c + "/Brodmark/Scalepad/Data.dta"},
       {"SCALEPAD\\Data.DTA", 0, c + "/Brodmark/Scalepad/Data.dta"},  // relative to C:\BRODMARK
       {"\\Brodmark\\Scalepad\\New.Txt", 0, c + "/Brodmark/Scalepad/New.Txt"},  // kept as given
+      {"\\BRODMARK\\SCALEPAD\\DATA.DTA  ", 0, c + "/Brodmark/Scalepad/Data.dta"},
       {"C:..\\BRODMARK\\.\\SCALEPAD", 0, c + "/Brodmark/Scalepad"},
       {"C:\\", 0, c},
       {"a:setup.txt", 0, a + "/SETUP.TXT"},

@@ -28,5 +28,11 @@ void RemoveLastRecord();
 std::string ReadRecord(int record);
 void WriteRecord(int record, const std::string& text);
 
+// Record 1 of the open database as a safe logical end, at least 3. When the
+// stored number is below 3 or beyond the records the file holds, the end is
+// the file's last record that is not blank, and `trusted` is set false: such
+// a guess is never written back to record 1 by itself.
+int ReadLogicalEnd(bool* trusted = nullptr);
+
 // The weight text of a weight record: " 150", "  95", " 0".
 std::string WeightText(float weight);

@@ -1,0 +1,106 @@
+#include "database/database.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/state.h"
+#include "database/dates.h"
+#include "database/number_text.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+constexpr int kDatabaseFile = 1;
+const std::string kBlankRecord(kRecordLength, ' ');
+
+// The records the open file holds, a partly written last record included.
+long RecordsHeld() {
+  std::int64_t length = dos::Length(kDatabaseFile);
+  if (length <= 0) return 0;
+  return static_cast<long>((length + kRecordLength - 1) / kRecordLength);
+}
+
+bool Put(int record, const std::string& text) {
+  return dos::PutRecord(kDatabaseFile, record, text);
+}
+
+}  // namespace
+
+std::string DatabaseName() {
+  return exampleDatabase ? "\\brodmark\\scalepad\\Example.dta" : "scalepad.dta";
+}
+
+void OpenDatabase() {
+  if (dos::IsOpen(kDatabaseFile)) dos::Close(kDatabaseFile);
+  dos::Open(kDatabaseFile, DatabaseName(), dos::OpenMode::Random, kRecordLength);
+}
+
+std::string ReadRecord(int record) {
+  std::string buffer;
+  if (!dos::GetRecord(kDatabaseFile, record, buffer)) return kBlankRecord;
+  return buffer;
+}
+
+void WriteRecord(int record, const std::string& text) { Put(record, text); }
+
+int ReadLogicalEnd(bool* trusted) {
+  double stored = ParseNumber(ReadRecord(1));
+  long held = std::max(RecordsHeld(), 3L);
+  if (stored >= 3 && stored <= static_cast<double>(held)) {
+    if (trusted != nullptr) *trusted = true;
+    return static_cast<int>(std::floor(stored));
+  }
+  // Record 1 is damaged: the weights are what the file holds, up to its last
+  // record that is not blank (removed entries are blanked).
+  if (trusted != nullptr) *trusted = false;
+  long end = held;
+  while (end > 3 && ReadRecord(static_cast<int>(end)) == kBlankRecord) --end;
+  return static_cast<int>(end);
+}
+
+std::string WeightText(float weight) {
+  std::string text = NumberText(weight);
+  if (text.size() == 3) text.insert(0, 1, ' ');
+  return text;
+}
+
+void LoadDatabase() {
+  OpenDatabase();
+  lastRecordNumber = ReadLogicalEnd();
+  goalWeight = static_cast<float>(ParseNumber(ReadRecord(2).substr(0, 4)));
+  userName = ReadRecord(3);
+  int count = lastRecordNumber - 3;
+  weights.assign(static_cast<size_t>(count) + 1, 0.0f);
+  dayNumbers.assign(static_cast<size_t>(count) + 1, 0.0f);
+  for (int r = 4; r <= lastRecordNumber; ++r) {
+    std::string record = ReadRecord(r);
+    dayNumbers[r - 3] = date2number(record.substr(0, 10));
+    weights[r - 3] = static_cast<float>(ParseNumber(record.substr(10, 5)));
+  }
+  graphStartIndex = 1;
+  recordCount = count;
+}
+
+void AppendTodayRecord(float weight) {
+  OpenDatabase();
+  int n = ReadLogicalEnd();
+  std::string record = TodayText() + WeightText(weight) + " ";
+  // The weight record reaches the disk before record 1 points at it, so an
+  // interrupted append never leaves record 1 naming a record never written.
+  if (Put(n + 1, record) && dos::Commit(kDatabaseFile) && Put(1, NumberText(n + 1)))
+    dos::Commit(kDatabaseFile);
+  dos::CloseAll();
+}
+
+void RemoveLastRecord() {
+  OpenDatabase();
+  int n = ReadLogicalEnd();
+  if (n > 3) {
+    // Record 1 moves back first, so an interrupted removal leaves at worst a
+    // stale record after the logical end, never record 1 naming a blank.
+    if (Put(1, NumberText(n - 1)) && dos::Commit(kDatabaseFile) && Put(n, kBlankRecord))
+      dos::Commit(kDatabaseFile);
+    recordCount -= 1;
+  }
+  dos::CloseAll();
+}

@@ -1,6 +1,9 @@
 // The start-up sequence and command-word dispatch of the main program.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 // The whole run; never returns normally.
 void StartupSequence();
 // The menu's "Today's Weight": continues the sequence at its database check
@@ -9,3 +12,6 @@ void ContinueAtTodaysWeight();
 // Returns only when SCALEPAD.DTA exists in the current directory.
 void DatabaseCheck();
 void TitleBox();
+
+// Fills messageLines 1.. with the lines and ends the list after them.
+void SetMessageLines(std::initializer_list<std::string> lines);

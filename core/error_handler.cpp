@@ -1,0 +1,74 @@
+#include "core/error_handler.h"
+
+#include <string>
+
+#include "core/state.h"
+#include "database/number_text.h"
+#include "platform/bios_text.h"
+#include "platform/control.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_files.h"
+#include "platform/vga.h"
+#include "screen/menu.h"
+#include "screen/panels.h"
+
+namespace {
+
+std::string FirstLine(int code) {
+  switch (code) {
+    case dos::kDiskFull: return "disk full";
+    case dos::kTooManyFiles:
+      return "There are too many files in the root directory on drive \"C\"!!!";
+    case dos::kPermissionDenied: return "disk write protected";
+    case dos::kDiskNotReady:
+      return "Diskdrive \"" + driveLetter + "\" is not ready - Is the drive door shut?";
+    case dos::kDiskMediaError: return "disk media error";
+    default:
+      return "err =" + NumberText(code) + " please report to Brodmark Software Systems";
+  }
+}
+
+// The message box on a black screen. Without the graphics screen (no window
+// could be opened) the two lines go out as plain text instead.
+void ShowErrorLines(const std::string& first) {
+  const std::string second = "press any key to continue";
+  if (vga::CurrentMode() != vga::Mode::Graphics640 && !vga::SetMode(0x12)) {
+    bios::NewLine();
+    bios::Print(first);
+    bios::NewLine();
+    bios::Print(second);
+    bios::NewLine();
+    return;
+  }
+  vga::FillRectangle(0, 0, 639, 479, 0);
+  messageLines[1] = first;
+  messageLines[2] = second;
+  messageLines[3] = "";
+  boxRow = 12;
+  boxColumn = 0;
+  centreLines = 1;
+  textColour = 4;
+  faceColour = 1;
+  ShowPanelBox();
+  textColour = 2;  // the standard panel text on the standard face
+  faceColour = 6;
+  DisplayOn();
+}
+
+void HandleError(int code) {
+  if (code == dos::kFileNotFound) {
+    databaseFound = 0;
+    return;  // resume after the failing statement
+  }
+  ShowErrorLines(FirstLine(code));
+  WaitKeyOrClick();
+  dos::CloseAll();
+  if (menuMode) MenuRefresh();
+  control::EndProgram();
+}
+
+}  // namespace
+
+void GlobalErrorHandler(int code) { HandleError(code); }
+
+void InstallErrorHandler() { dos::SetErrorHandler(HandleError); }

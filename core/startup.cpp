@@ -1,0 +1,224 @@
+#include "core/startup.h"
+
+#include "core/daily.h"
+#include "core/error_handler.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "database/database.h"
+#include "database/number_text.h"
+#include "database/profile.h"
+#include "graphs/graph_screens.h"
+#include "install/install.h"
+#include "platform/bios_text.h"
+#include "platform/control.h"
+#include "platform/dos_files.h"
+#include "platform/host.h"
+#include "platform/vga.h"
+#include "screen/keyboard_mouse.h"
+#include "screen/menu.h"
+#include "screen/panels.h"
+
+namespace {
+
+const char* const kInstalledProgram = "c:\\brodmark\\scalepad\\scalepad.exe";
+const char* const kSavedDirectoryFile = "c:\\brodmark\\scalepad\\savedir.tmp";
+
+bool CommandHas(const char* word) { return commandLine.find(word) != std::string::npos; }
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// Without the 640x480 screen (and its row 30) the program cannot run: the
+// message goes to the text screen, or to the terminal when there is none.
+void GraphicsCheck() {
+  if (vga::SetMode(0x12) && bios::SetCursor(30, 1)) return;
+  vga::SetMode(3);
+  bios::ClearScreen();
+  bios::Print("Your current computer configuration does not support VGA graphics!");
+  bios::NewLine();
+  bios::Print("SCALEPAD requires VGA graphics to run.");
+  bios::NewLine();
+  bios::NewLine();
+  bios::Print("press any key to exit");
+  bios::NewLine();
+  WaitKey(key);
+  control::EndProgram();
+}
+
+void ReadSavedDirectory() {
+  exampleDatabase = 1;
+  dos::Open(1, kSavedDirectoryFile, dos::OpenMode::Input);
+  dos::ReadItem(1, savedDirectory);
+  dos::CloseAll();
+}
+
+[[noreturn]] void GraphMode() {
+  DatabaseCheck();
+  OpenDatabase();
+  lastRecordNumber = ReadLogicalEnd();
+  if (lastRecordNumber == 3 || lastRecordNumber == 4) {
+    NewPanelScreen();
+    if (lastRecordNumber == 4)
+      SetMessageLines({"There is only one record in the SCALEPAD database!!!",
+                       "You need at least 2 records to make a graph.",
+                       "You can make a graph after you enter your next weight."});
+    else
+      SetMessageLines({"There are no records in the SCALEPAD database!!!",
+                       "You need at least 2 records to make a graph."});
+    boxRow = 12;
+    textColour = 4;
+    faceColour = 1;
+    ShowTextBox();
+    SetPanelColours();
+    SetMessageLines({"press any key to exit"});
+    boxRow = 18;
+    ShowPanelBox();
+    DisplayOn();
+    WaitKeyOrClick();
+    control::EndProgram();
+  }
+  LoadDatabase();
+  ShowDailyGraphs();
+  control::EndProgram();
+}
+
+[[noreturn]] void ProfileMode() {
+  TitleBox();
+  DatabaseCheck();
+  if (databaseFound == 1) {
+    ProfileDialog();
+  } else {
+    DailyQuestion();
+    WeightEntry();
+    AppendTodayRecord(enteredWeight);
+  }
+  LoadDatabase();
+  if (recordCount >= 2) ShowDailyGraphs();
+  control::EndProgram();
+}
+
+void CommandWordDispatch() {
+  commandLine = UpperCase(host::CommandTail());
+  if (CommandHas("EXAMPLEDATABASELOADED")) ReadSavedDirectory();
+  if (CommandHas("?")) {
+    documentationOnly = 1;
+    MenuStart();
+  }
+  if (CommandHas("WIN") || CommandHas("M")) MenuStart();
+  if (CommandHas("INSTAL")) SelfInstall();
+  if (CommandHas("G")) GraphMode();
+  if (CommandHas("P")) ProfileMode();
+}
+
+// Steps from the database check to the daily graphs, shared by the daily run
+// and the menu's "Today's Weight".
+void DailySequence() {
+  DatabaseCheck();
+  DailyCheck();
+  if (menuMode && todayRecorded) return;  // never a second record for today
+  DailyQuestion();
+  WeightEntry();
+  AppendTodayRecord(enteredWeight);
+  LoadDatabase();
+  if (recordCount >= 2) ShowDailyGraphs();
+}
+
+[[noreturn]] void ClosingPrompt() {
+  NewPanelScreen();
+  SetMessageLines({"Press \"Y\" if you want to run SCALEPAD right now from its menu",
+                   "(press any other key to end the SCALEPAD program)"});
+  boxRow = 14;
+  centreLines = 1;
+  frameWidth = 0;
+  ShowPanelBox();
+  DisplayOn();
+  WaitKey(key);
+  if (UpperKey(key) == "Y") MenuStart();
+  control::EndProgram();
+}
+
+[[noreturn]] void OfferSelfInstall() {
+  TitleBox();
+  SetMessageLines({"The SCALEPAD program has not been installed yet",
+                   "SCALEPAD can automatically self install"});
+  boxRow = 12;
+  ShowTextBox();
+  SetMessageLines({"press \"Y\" if you want SCALEPAD to self install",
+                   "press any other key to exit"});
+  boxRow = 20;
+  centreLines = 1;
+  ShowPanelBox();
+  WaitKey(key);
+  if (UpperKey(key) == "Y") SelfInstall();
+  control::EndProgram();
+}
+
+[[noreturn]] void FirstRun() {
+  FirstRunIntroduction();
+  firstRun = 1;
+  ProfileDialog();
+  menuMode = 0;
+  DailyQuestion();
+  WeightEntry();
+  AppendTodayRecord(enteredWeight);
+  SetMessageLines({"The SCALEPAD database has been initialized, " + Trim(userName) + ".",
+                   "The first weight datapoint has been entered.",
+                   "When SCALEPAD is run again, your first graph will be created."});
+  boxRow = 17;
+  ShowTextBox();
+  SetMessageLines({"please press any key to see a sample graph"});
+  boxRow = 25;
+  ShowPanelBox();
+  DisplayOn();
+  WaitKeyOrClick();
+  ShowSampleGraph();
+  ShowMenuIntro();
+  MenuStart();
+}
+
+}  // namespace
+
+void SetMessageLines(std::initializer_list<std::string> lines) {
+  int i = 1;
+  for (const std::string& line : lines) {
+    if (i >= static_cast<int>(messageLines.size()) - 1) break;
+    messageLines[i++] = line;
+  }
+  messageLines[i] = "";
+}
+
+void TitleBox() {
+  NewPanelScreen();
+  DisplayOn();
+  SetMessageLines({"        SCALEPAD", "   by Brodmark Software Systems", "      version 2.22",
+                   "   your daily weight log"});
+  boxRow = 3;
+  ShowPanelBox();
+}
+
+void DatabaseCheck() {
+  databaseFound = 1;
+  if (FileExists("scalepad.dta")) return;
+  if (!FileExists(kInstalledProgram)) OfferSelfInstall();
+  FirstRun();
+}
+
+void ContinueAtTodaysWeight() {
+  menuMode = 1;
+  dos::CloseAll();
+  todayRecorded = 0;
+  DailySequence();
+}
+
+void StartupSequence() {
+  InstallErrorHandler();
+  DetectMouse();
+  GraphicsCheck();
+  CommandWordDispatch();
+  DailySequence();
+  if (menuMode) MenuRefresh();
+  ClosingPrompt();
+}

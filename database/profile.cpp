@@ -1,0 +1,154 @@
+#include "database/profile.h"
+
+#include "core/prompts.h"
+#include "core/startup.h"
+#include "core/state.h"
+#include "database/database.h"
+#include "database/number_text.h"
+#include "install/install.h"
+#include "platform/dos_files.h"
+#include "platform/input.h"
+#include "platform/vga.h"
+#include "screen/keyboard_mouse.h"
+#include "screen/panels.h"
+
+namespace {
+
+constexpr int kBackground = 3;
+
+void ClearBelowTitle() { vga::FillRectangle(0, 128, 639, 479, kBackground); }
+
+void Hint(int column, const std::string& text) {
+  PutTextAt(column, 30, text, 4, 1);
+  timer::Beep();
+}
+
+bool GoalInRange(float goal) { return goal >= 90 && goal <= 500; }
+
+// Record 2 keeps its last 11 bytes (the print program's printer choice).
+void WriteGoalRecord() {
+  std::string goal = NumberText(goalWeight);
+  goal.resize(4, ' ');
+  std::string record = ReadRecord(2);
+  WriteRecord(2, goal.substr(0, 4) + record.substr(4, 11));
+}
+
+std::string AskName(int row) {
+  std::string name;
+  SetMessageLines({"Please enter your name.  _______________"});
+  boxRow = row;
+  ShowPanelBox();
+  name = EditField(row, 46, 15, textColour, faceColour, 0);
+  return name;
+}
+
+}  // namespace
+
+void FirstRunIntroduction() {
+  TitleBox();
+  SetMessageLines({"I did not find your SCALEPAD database file and assume that",
+                   "you are running SCALEPAD for the first time.", " ",
+                   "Let me tell you a little bit about SCALEPAD...", " ",
+                   "SCALEPAD provides a convenient way for you to record your",
+                   "weights and chart your progress toward your weight goal.",
+                   "SCALEPAD can show your progress on various displayed or",
+                   "printed graphs.  You can enter up to one weight a day."});
+  boxRow = 12;
+  ShowTextBox();
+  SetMessageLines({"press any key to continue"});
+  boxRow = 26;
+  ShowPanelBox();
+  WaitKeyOrClick();
+  if (CurrentDrive() < 2) {
+    vga::FillRectangle(0, 0, 639, 479, kBackground);
+    SelfInstall();
+  }
+}
+
+void ProfileDialog() {
+  for (;;) {
+    if (Trim(userName).empty()) ClearBelowTitle();
+    userName = Trim(userName);
+    while (userName.empty()) {
+      userName = Trim(AskName(14));
+      if (userName.empty()) Hint(28, " Please enter your name! ");
+    }
+    std::string quoted = userName + "\"";
+    if (quoted.size() < 6) quoted.resize(6, ' ');
+    SetMessageLines({"Your name has been recorded as:  \"" + quoted});
+    boxRow = 14;
+    frameWidth = 1;
+    frameColour = 3;
+    ShowTextBox();
+    frameWidth = 0;
+    vga::FillRectangle(0, 463, 639, 479, kBackground);
+    while (!GoalInRange(goalWeight)) {
+      SetMessageLines({"Please enter your weight goal.  ___ lbs"});
+      boxRow = 20;
+      ShowPanelBox();
+      goalWeight = static_cast<float>(ParseNumber(EditField(20, 54, 3, textColour, faceColour, 1)));
+      if (!GoalInRange(goalWeight)) Hint(18, " Please enter a value between 90 and 500 lbs! ");
+    }
+    ClearBelowTitle();
+    SetMessageLines({"Your name is " + Trim(userName) + ".",
+                     "Your weight goal is" + NumberText(goalWeight) + " lbs.", " ",
+                     "Is this correct?", " ", " ", " ", " "});
+    boxRow = 12;
+    ShowTextBox();
+    if (ChoicePrompt(ChoiceInstance::ProfileConfirmation) == "Y") break;
+    userName = "";
+    goalWeight = 0;
+  }
+  OpenDatabase();
+  if (firstRun) {
+    // A new database has no weights yet. Should the file hold records after
+    // all (it could not be probed, but exists), its record 1 is kept.
+    if (dos::Length(1) <= kRecordLength) WriteRecord(1, "3");
+    firstRun = 0;
+  }
+  WriteGoalRecord();
+  WriteRecord(3, userName);
+  dos::CloseAll();
+}
+
+void ChangeName() {
+  NewPanelScreen();
+  std::string oldName = Trim(userName);
+  SetMessageLines({"Your name is currently recorded as:  \"" + oldName + "\""});
+  boxRow = 13;
+  ShowTextBox();
+  DisplayOn();
+  userName = "";
+  while (userName.empty()) {
+    std::string entered = AskName(19);
+    if (entered.empty()) entered = oldName;
+    userName = Trim(entered);
+    if (userName.empty()) Hint(28, " Please enter your name! ");
+  }
+  OpenDatabase();
+  WriteRecord(3, userName);
+  dos::CloseAll();
+}
+
+void ChangeGoal() {
+  NewPanelScreen();
+  float oldGoal = goalWeight;
+  goalWeight = 0;
+  bool shown = false;
+  while (!GoalInRange(goalWeight)) {
+    SetMessageLines({"Your current weight goal is: " + NumberText(oldGoal) + " lbs."});
+    boxRow = 10;
+    ShowTextBox();
+    SetMessageLines({"Please enter your weight goal.  ___ lbs."});
+    boxRow = 16;
+    ShowPanelBox();
+    if (!shown) DisplayOn();
+    shown = true;
+    std::string entered = EditField(16, 53, 3, textColour, faceColour, 1);
+    goalWeight = entered.empty() ? oldGoal : static_cast<float>(ParseNumber(entered));
+    if (!GoalInRange(goalWeight)) Hint(18, " Please enter a value between 90 and 500 lbs! ");
+  }
+  OpenDatabase();
+  WriteGoalRecord();
+  dos::CloseAll();
+}

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "database/database.h"
-#include "database/number_text.h"
 
 namespace {
 
@@ -75,9 +74,9 @@ std::string DbfBytes(const std::string& todayDate) {
   b[0] = 2;  // dBASE II
   b[1] = char(recordCount % 256);
   b[2] = char(recordCount / 256);
-  b[3] = char(int(ParseNumber(todayDate.substr(0, 2))));
-  b[4] = char(int(ParseNumber(todayDate.substr(3, 2))));
-  b[5] = char(int(ParseNumber(todayDate.substr(6))) % 100);
+  b[3] = char(std::atoi(todayDate.substr(0, 2).c_str()));
+  b[4] = char(std::atoi(todayDate.substr(3, 2).c_str()));
+  b[5] = char(std::atoi(todayDate.substr(6).c_str()) % 100);
   b[6] = 19;
   b[7] = 0;
   auto field = [&b](int offset, const std::string& name) {

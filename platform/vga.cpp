@@ -69,7 +69,8 @@ bool SetMode(int biosMode) {
   // the graphics mode, light grey in text mode.
   adapter.foreground = mode == Mode::Graphics640 ? 15 : 7;
   adapter.background = 0;
-  adapter.cursorVisible = true;
+  // The language's runtime keeps the text cursor hidden unless asked.
+  adapter.cursorVisible = false;
   // The display enable is left alone: screens set up with the display off
   // stay dark until switched on.
   Touch();

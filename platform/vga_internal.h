@@ -25,7 +25,7 @@ struct State {
   int cursorColumn = 1;
   int foreground = 7;
   int background = 0;
-  bool cursorVisible = true;
+  bool cursorVisible = false;
 };
 
 namespace internal {

@@ -246,7 +246,6 @@ TEST_F(VgaTest, FrameGoesThroughPaletteAndDac) {
 
 TEST_F(VgaTest, TextModeFrameShowsCellsWithBlink) {
   ASSERT_TRUE(vga::SetMode(3));
-  bios::ShowCursor(false);
   auto cells = vga::TextCells();
   cells[0] = {219, 0x1E};  // full block, yellow on blue
   cells[1] = {219, 0x9E};  // the same, blinking
@@ -259,6 +258,18 @@ TEST_F(VgaTest, TextModeFrameShowsCellsWithBlink) {
   EXPECT_EQ(frame[3 * 640 + 3], yellow);
   EXPECT_EQ(frame[3 * 640 + 11], blue);
   EXPECT_EQ(frame[399 * 640 + 639], Argb(0, 0, 0));
+
+  // The cursor, when shown, is an underline that blinks with the phase.
+  cells[2] = {' ', 0x1E};
+  ASSERT_TRUE(bios::SetCursor(1, 3));
+  vga::RenderFrame(frame, true);
+  EXPECT_EQ(frame[15 * 640 + 20], blue);
+  bios::ShowCursor(true);
+  vga::RenderFrame(frame, true);
+  EXPECT_EQ(frame[15 * 640 + 20], yellow);
+  EXPECT_EQ(frame[13 * 640 + 20], blue);
+  vga::RenderFrame(frame, false);
+  EXPECT_EQ(frame[15 * 640 + 20], blue);
 }
 
 TEST_F(VgaTest, ChangeCountMovesOnEveryVisibleChange) {

@@ -24,10 +24,7 @@
 #include "platform/control.h"
 #include "platform/handoff.h"
 #include "platform/script.h"
-#if __has_include("platform/snapshot.h")
 #include "platform/snapshot.h"
-#define SCALEPAD_HAVE_SNAPSHOT 1
-#endif
 
 namespace backend {
 namespace {
@@ -92,12 +89,8 @@ void Start() {
 
 void Snapshot(const std::string& name) {
   if (h.snapshots.empty()) return;
-#ifdef SCALEPAD_HAVE_SNAPSHOT
   if (!WriteSnapshot(h.snapshots + "/" + name))
     std::fprintf(stderr, "snapshot %s: cannot write it into %s\n", name.c_str(), h.snapshots.c_str());
-#else
-  std::fprintf(stderr, "snapshot %s: snapshots are not available in this build\n", name.c_str());
-#endif
 }
 
 void Delivered() {

@@ -20,3 +20,13 @@ void PlotWeights();
 // The coordinate mapping shared by the engine, the statistics and the selector.
 float GraphX(int index);
 float GraphY(float weight);
+
+// A float pixel coordinate rounded to the nearest pixel; far-off or undefined
+// values land well outside the screen, where the primitives clip them.
+int PixelOf(float coordinate);
+// The last index of the current range, and the range clamped to the table so
+// that damaged counts never reach beyond it.
+int RangeEnd();
+void ClampRangeToTable();
+// The lowest non-zero weight of the current range (999 when there is none).
+float LowestWeightOfRange();

@@ -23,3 +23,8 @@ float slope = 0;
 float intercept = 0;
 float weeklyChange = 0;
 int statColumn = 0;
+int trendFitted = 0;
+
+#include "graphs/range_selector.h"
+int selectLeft = 0;
+int selectRight = 0;

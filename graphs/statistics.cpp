@@ -1,0 +1,125 @@
+// The least-squares trend of a panel's weights over their day numbers, the
+// trend line and the texts derived from its slope.
+#include "graphs/statistics.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "database/database.h"
+#include "graphs/graph_engine.h"
+#include "graphs/print_using.h"
+#include "platform/vga.h"
+#include "screen/panels.h"
+
+namespace {
+
+constexpr float kBandTop = 119;
+constexpr float kBandBottom = 422;
+
+// The range's last index with a trailing no-weight mark left out.
+int FittedEnd() {
+  int end = RangeEnd();
+  if (end >= graphStartIndex && weights[end] == 0) --end;
+  return end;
+}
+
+}  // namespace
+
+void FitTrend() {
+  ClampRangeToTable();
+  trendFitted = 0;
+  int end = FittedEnd();
+  int n = end - graphStartIndex + 1;
+  if (n < 3) return;
+  // Sums in double: day numbers in the thousands, squared over up to
+  // thousands of points, would lose the slope in single precision.
+  double sumWeight = 0, sumDay = 0;
+  for (int i = graphStartIndex; i <= end; ++i) {
+    sumWeight += weights[i];
+    sumDay += dayNumbers[i];
+  }
+  double meanWeight = sumWeight / n, meanDay = sumDay / n;
+  double sdd = 0, swd = 0;
+  for (int i = graphStartIndex; i <= end; ++i) {
+    double d = dayNumbers[i] - meanDay;
+    sdd += d * d;
+    swd += (weights[i] - meanWeight) * d;
+  }
+  // All points on one day number: there is no slope to fit.
+  if (!(sdd > 0) || !std::isfinite(swd / sdd)) return;
+  slope = static_cast<float>(swd / sdd);
+  intercept = static_cast<float>(meanWeight - meanDay * (swd / sdd));
+  trendFitted = 1;
+}
+
+void DrawTrendLine() {
+  int end = FittedEnd();
+  float d0 = dayNumbers[graphStartIndex], d1 = dayNumbers[end];
+  float wa = d0 * slope + intercept, wb = d1 * slope + intercept;
+  float pixelsPerDay = daySpan != 0 ? plotWidth / daySpan : 0.0f;
+  float x1 = plotLeft, y1 = GraphY(wa);
+  float x2 = (d1 - d0) * pixelsPerDay + plotLeft, y2 = GraphY(wb);
+
+  // Each end point slides along the line onto the band it left.
+  auto along = [&](float y) { return y2 != y1 ? (y - y1) * (x2 - x1) / (y2 - y1) : 0.0f; };
+  if (y1 < kBandTop) { x1 = x1 + along(kBandTop); y1 = kBandTop; }
+  if (y1 > kBandBottom) { x1 = x1 + along(kBandBottom); y1 = kBandBottom; }
+  if (y2 > kBandBottom) { x2 = x1 + along(kBandBottom); y2 = kBandBottom; }
+  if (y2 < kBandTop) { x2 = x1 + along(kBandTop); y2 = kBandTop; }
+  vga::Line(PixelOf(x1), PixelOf(y1), PixelOf(x2), PixelOf(y2), 9);
+}
+
+bool WeightChangeLine(float change, int column, std::string& text, int& startColumn) {
+  int digits;
+  startColumn = column;
+  if (change > -1000 && change <= -100) { digits = 4; startColumn = column - 1; }
+  else if (change > -100 && change <= -10) { digits = 3; startColumn = column - 1; }
+  else if (change > -10 && change <= -1) digits = 2;
+  else if (change > -1 && change < 10) digits = 1;
+  else if (change >= 10 && change < 100) digits = 2;
+  else if (change >= 100 && change < 1000) { digits = 3; startColumn = column - 1; }
+  else return false;
+  text = " wt change = " + PrintUsing(change, digits, 2) + " lbs/wk ";
+  return true;
+}
+
+std::string DaysToGoalText(float days) {
+  if (!(days < 10000)) return "";
+  // The whole-number part of the number's 7-digit decimal text.
+  std::string whole = "1";
+  if (days >= 1) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(days));
+    whole = buffer;
+    whole = whole.substr(0, whole.find('.'));
+  }
+  bool plural = std::stod(whole) > 1;
+  return whole + (plural ? " more days" : " more day") + " to weight goal!";
+}
+
+void ShowWeightChange() {
+  weeklyChange = std::floor(700.0f * slope) / 100;
+  std::string text;
+  int start;
+  if (WeightChangeLine(weeklyChange, statColumn, text, start)) PrintAt(6, start, text);
+
+  if (slope < -0.009f && lowestWeight > scaleBottom) {
+    float lastWeight = weights[FittedEnd()];
+    std::string goal = DaysToGoalText((scaleBottom - lastWeight) / slope);
+    if (!goal.empty()) {
+      int column = static_cast<int>(std::floor(13 + statColumn - goal.size() / 2.0));
+      PutTextAt(column, 7, goal, 7, 2);
+    }
+  }
+  if (slope > 0.05f) PutTextAt(statColumn + 1, 7, "You are GAINING WEIGHT!", 7, 2);
+  SetTextColour(7);
+}
+
+void DrawTrendAndStatistics(int column) {
+  statColumn = column;
+  FitTrend();
+  if (trendFitted == 0) return;
+  DrawTrendLine();
+  ShowWeightChange();
+}

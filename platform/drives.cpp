@@ -86,15 +86,14 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string& fou
   }
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return false;
-  std::vector<std::string> matches;
+  bool any = false;
   while (struct dirent* entry = readdir(d)) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0) matches.push_back(entry->d_name);
+    if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+    if (!any || found.compare(entry->d_name) > 0) found = entry->d_name;
+    any = true;
   }
   closedir(d);
-  if (matches.empty()) return false;
-  std::sort(matches.begin(), matches.end());
-  found = matches.front();
-  return true;
+  return any;
 }
 
 bool ValidComponent(const std::string& name) {

@@ -1,0 +1,51 @@
+// What the printer kit's parts share: the page being built and the
+// encoders that turn it into one printer language each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/printer_kit.h"
+
+namespace printkit::internal {
+
+// A black-and-white picture, one byte a pixel, 1 = black, rows top down.
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> black;
+  bool At(int x, int y) const { return black[static_cast<std::size_t>(y) * width + x] != 0; }
+};
+
+// A picture placed on the page: its size in the driver's horizontal dots
+// (square dots; the encoders convert to the vertical resolution), and where
+// its top starts below the printable area's top, in the same dots.
+struct PlacedImage {
+  Bitmap picture;
+  int width = 0;
+  int height = 0;
+  int down = 0;
+};
+
+struct Page {
+  PrinterDriver driver;
+  std::vector<PlacedImage> images;
+};
+
+// The picture resampled to device dots (nearest pixel): `columns` across,
+// `rows` down.
+Bitmap Resample(const Bitmap& picture, int columns, int rows);
+// Rows of device dots for a height given in horizontal dots.
+int DeviceRows(const PrinterDriver& driver, int height);
+
+std::string EncodePostScript(const Page& page);
+std::string EncodePdf(const Page& page);
+std::string EncodePcl(const Page& page);
+std::string EncodeEscP(const Page& page);
+
+// A number as PostScript and PDF write it: at most four decimals, no
+// trailing zeros.
+std::string Decimal(double value);
+
+}  // namespace printkit::internal

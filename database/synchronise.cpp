@@ -16,9 +16,9 @@
 
 namespace {
 
-const char* const kDatabaseFile = "scalepad.dta";
-const char* const kBackupFile = "scalepad.bkk";
-const char* const kTemporaryFile = "brodmark.$$$";
+const char* const kDatabaseFile = "SCALEPAD.DTA";
+const char* const kBackupFile = "SCALEPAD.BKK";
+const char* const kTemporaryFile = "BRODMARK.$$$";
 const std::string kQuote = "\"";
 
 constexpr int kLocalFile = 1;

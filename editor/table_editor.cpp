@@ -15,10 +15,10 @@
 
 namespace {
 
-const char* const kDatabaseFile = "scalepad.dta";
-const char* const kBackupFile = "scalepad.bak";
+const char* const kDatabaseFile = "SCALEPAD.DTA";
+const char* const kBackupFile = "SCALEPAD.BAK";
 // The new table is written completely under this name before it replaces the database.
-const char* const kTemporaryFile = "scalepad.$ed";
+const char* const kTemporaryFile = "SCALEPAD.$ED";
 const std::string kF1Hint = " press the \"F1\" key for instructions ";
 
 constexpr int kBackground = 0;  // attribute 0, light grey while the editor runs
@@ -145,13 +145,13 @@ void EditWeightTable(int frameColour, int inkColour, int highlightColour, int al
   }
   dos::Close(1);
   if (!dos::Open(1, kDatabaseFile, dos::OpenMode::Random, kRecordLength)) return;
-  int n = int(ParseNumber(ReadRecord(1)));
-  if (n < 3) {  // not a database
+  if (dos::Length(1) < 3 * kRecordLength) {  // no name and goal: not a database
     dos::CloseAll();
     return;
   }
+  int n = ReadLogicalEnd();
   if (n == 3) {
-    WriteRecord(4, TodayText() + " 0");
+    WriteRecord(4, TodayText() + WeightText(0));
     WriteRecord(1, " 4");
     n = 4;
   }

@@ -81,6 +81,9 @@ std::vector<std::string> ChildEnvironment(const ProgramRun& run, const std::stri
   if (!run.snapshots.empty()) env["SCALEPAD_SNAPSHOTS"] = run.snapshots;
   if (!run.date.empty()) env["SCALEPAD_DATE"] = run.date;
   if (!run.mouse) env["SCALEPAD_MOUSE"] = "none";
+  // No test prints on a real printer: the first parallel port is unmapped
+  // unless the test maps it.
+  env["SCALEPAD_LPT1"] = "";
   for (const auto& [name, value] : run.environment) env[name] = value;
 
   std::vector<std::string> out;

@@ -265,6 +265,14 @@ bool OpenDisplay() {
       return false;
     }
     s.videoReady = true;
+    // A driver that shows nothing is no display, unless asked for by name.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+      std::fprintf(stderr, "no window: no display to show it on\n");
+      SDL_Quit();
+      s.videoReady = false;
+      return false;
+    }
   }
   RestoreTerminal();
   s.scale = ChooseScale();

@@ -1,0 +1,203 @@
+// Synchronising the local database with the one on a diskette, in-process
+// on the headless backend: the merge, the messages and the safe replacement.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/error_handler.h"
+#include "database/synchronise.h"
+#include "platform/control.h"
+#include "platform/dos_files.h"
+#include "platform/fault_injection.h"
+#include "platform/host.h"
+#include "screen/panels.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DatabaseBytes;
+using testing_support::ReadFile;
+using testing_support::SnapshotShows;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+std::string Record(const std::string& text) {
+  std::string r = text;
+  r.resize(15, ' ');
+  return r;
+}
+
+// Drives C: (the hard disk, a folder per test) and A: (the diskette).
+struct Drives {
+  TempDir c, a;
+  Drives() {
+    setenv("SCALEPAD_DRIVE_C", c.path().c_str(), 1);
+    setenv("SCALEPAD_DRIVE_A", a.path().c_str(), 1);
+  }
+};
+Drives& TheDrives() {
+  static Drives drives;
+  return drives;
+}
+
+class SynchroniseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder_ = TheDrives().c / name;
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ + "/snap");
+    fs::remove(TheDrives().a / "SCALEPAD.DTA");
+    unsetenv("SCALEPAD_FAULT_AT");
+    unsetenv("SCALEPAD_CRASH_AT");
+  }
+  std::string File(const std::string& name) const { return folder_ + "/" + name; }
+  int Run(const std::string& script) {
+    std::ofstream(File("script.txt")) << script;
+    setenv("SCALEPAD_VIDEO", "headless", 1);
+    setenv("SCALEPAD_INPUT", File("script.txt").c_str(), 1);
+    setenv("SCALEPAD_SNAPSHOTS", File("snap").c_str(), 1);
+    setenv("SCALEPAD_MOUSE", "none", 1);
+    setenv("SCALEPAD_DATE", "06-21-1995", 1);
+    fault::Reload();
+    char program[] = "SCALEPAD.EXE";
+    char* argv[] = {program, nullptr};
+    host::Start(1, argv, "SCALEPAD.EXE");
+    std::string dosFolder = "C:\\" + fs::path(folder_).filename().string();
+    return control::RunProgram([&] {
+      InstallErrorHandler();
+      dos::SetCurrentDrive(2);
+      dos::ChangeDirectory(dosFolder);
+      NewPanelScreen();
+      DisplayOn();
+      SynchroniseDatabases();
+    });
+  }
+  void Install(const std::string& local, const std::string& other) {
+    WriteFile(File("SCALEPAD.DTA"), local);
+    WriteFile(TheDrives().a / "SCALEPAD.DTA", other);
+  }
+  std::string Database() const { return ReadFile(File("SCALEPAD.DTA")); }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (e.is_regular_file() && e.path().filename() != "script.txt") names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool Shows(const std::string& snapshot, const std::string& text) const {
+    return SnapshotShows(File("snap"), snapshot, text);
+  }
+  std::string folder_;
+};
+
+const std::string kPrinter = "EPSONFX  3";
+const std::string kLocal =
+    DatabaseBytes(150, "Ann", {{"06-01-1995", 170}, {"06-02-1995", 169}, {"06-04-1995", 168}}, kPrinter);
+const std::string kOther =
+    DatabaseBytes(140, "Ann ", {{"06-02-1995", 160}, {"06-03-1995", 161}, {"06-05-1995", 162}});
+const std::string kMergeScript = "type a\nsnapshot result\nkey Enter\n";
+
+TEST_F(SynchroniseTest, MergesByDateKeepingTheLocalWeightOfACommonDay) {
+  Install(kLocal, kOther);
+  ASSERT_EQ(Run(kMergeScript), 0);
+  std::string expected = Record(" 8") + kLocal.substr(15, 15) + Record("Ann") + Record("06-01-1995 170") +
+                         Record("06-02-1995 169") + Record("06-03-1995 161") + Record("06-04-1995 168") +
+                         Record("06-05-1995 162");
+  EXPECT_EQ(Database(), expected);
+  EXPECT_EQ(ReadFile(File("SCALEPAD.BKK")), kLocal);
+  EXPECT_EQ(ReadFile(TheDrives().a / "SCALEPAD.DTA"), kOther);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"SCALEPAD.BKK", "SCALEPAD.DTA"}));
+  EXPECT_TRUE(Shows("result", "Synchronization Completed!"));
+  EXPECT_TRUE(Shows("result", "     2 records were added to your database"));
+  EXPECT_TRUE(Shows("result", "     5 weight recordings are now in your database"));
+  EXPECT_TRUE(Shows("result", "your old database has been stored as \"SCALEPAD.BKK\""));
+}
+
+TEST_F(SynchroniseTest, NewerDaysAreAppendedAndTrailingMarksLeftOut) {
+  std::string local = DatabaseBytes(150, "Ann", {{"06-01-1995", 170}, {"06-02-1995", 0}});
+  std::string other = DatabaseBytes(150, "Ann", {{"06-10-1995", 165}, {"06-11-1995", 164}, {"06-12-1995", 0}});
+  Install(local, other);
+  ASSERT_EQ(Run(kMergeScript), 0);
+  EXPECT_EQ(Database(), Record(" 6") + local.substr(15, 30) + Record("06-01-1995 170") +
+                            Record("06-10-1995 165") + Record("06-11-1995 164"));
+  EXPECT_TRUE(Shows("result", "     2 records were added to your database"));
+  EXPECT_TRUE(Shows("result", "     3 weight recordings are now in your database"));
+}
+
+TEST_F(SynchroniseTest, DifferentNamesChangeNothing) {
+  Install(kLocal, DatabaseBytes(150, "ann", {{"06-03-1995", 161}}));
+  ASSERT_EQ(Run("type B\nkey Esc\ntype A\nsnapshot names\nkey Enter\n"), 0);
+  EXPECT_TRUE(Shows("names", "The name of the person weighed does not match in the 2 databases!!!!"));
+  EXPECT_TRUE(Shows("names", "One is \"Ann\" while the other is \"ann\"."));
+  EXPECT_EQ(Database(), kLocal);
+  EXPECT_EQ(Files(), std::vector<std::string>{"SCALEPAD.DTA"});
+}
+
+TEST_F(SynchroniseTest, UnreadableDiskStartsAgainAndEIsEsc) {
+  // Drive B: is not mapped: the message, then the question again, left with "E".
+  Install(kLocal, kOther);
+  ASSERT_EQ(Run("type b\nsnapshot cannot\nkey Enter\nsnapshot again\ntype e\n"), 0);
+  EXPECT_TRUE(Shows("cannot", "Cannot read \"B:SCALEPAD.DTA\""));
+  EXPECT_TRUE(Shows("cannot", "Is the disk in drive \"B\"?"));
+  EXPECT_TRUE(Shows("again", "Is the data to synchronize on drive \"A\" or drive \"B\"?"));
+  EXPECT_EQ(Database(), kLocal);
+  EXPECT_EQ(Files(), std::vector<std::string>{"SCALEPAD.DTA"});
+}
+
+// Every disk-changing operation failing in turn, or the process stopping
+// just before it: SCALEPAD.DTA is the whole old file or the whole new one.
+TEST_F(SynchroniseTest, FailingOrInterruptedMergeNeverDamagesTheDatabase) {
+  const std::string script = kMergeScript + "key Enter\n";
+  std::string merged;
+  std::vector<std::string> operations;
+  {
+    Install(kLocal, kOther);
+    setenv("SCALEPAD_FAULT_LOG", File("log").c_str(), 1);
+    ASSERT_EQ(Run(script), 0);
+    unsetenv("SCALEPAD_FAULT_LOG");
+    merged = Database();
+    std::ifstream log(File("log"));
+    for (std::string line; std::getline(log, line);) operations.push_back(line);
+  }
+  ASSERT_GE(operations.size(), 5u);
+  for (std::size_t n = 1; n <= operations.size(); ++n) {
+    SCOPED_TRACE(operations[n - 1]);
+    SetUp();
+    Install(kLocal, kOther);
+    setenv("SCALEPAD_FAULT_AT", std::to_string(n).c_str(), 1);
+    setenv("SCALEPAD_FAULT_CODE", "61", 1);
+    Run(script);
+    EXPECT_EQ(Database(), kLocal);
+    EXPECT_TRUE(Shows("result", "disk full"));
+    EXPECT_EQ(ReadFile(TheDrives().a / "SCALEPAD.DTA"), kOther);
+    for (const std::string& f : Files()) EXPECT_TRUE(f == "SCALEPAD.DTA" || f == "SCALEPAD.BKK") << f;
+  }
+  unsetenv("SCALEPAD_FAULT_AT");
+  for (std::size_t n = 1; n <= operations.size(); ++n) {
+    SCOPED_TRACE("stop before " + operations[n - 1]);
+    SetUp();
+    Install(kLocal, kOther);
+    setenv("SCALEPAD_CRASH_AT", std::to_string(n).c_str(), 1);
+    pid_t child = fork();
+    if (child == 0) {
+      Run(script);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 99);
+    std::string now = Database();
+    EXPECT_TRUE(now == kLocal || now == merged) << now;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The daily run of SCALEPAD.EXE end to end: the first run, the once-a-day
+// rule, the answers Yes, No and Later, the weight limits and the calendar
+// check, each checked in SCALEPAD.DTA byte for byte and on the screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+using namespace testing_support;
+
+std::string Record(const std::string& text) {
+  std::string r = text;
+  r.resize(15, ' ');
+  return r;
+}
+
+// Three weights before the test day, 06-16-1995.
+const std::vector<std::pair<std::string, int>> kThreeDays = {
+    {"06-12-1995", 152}, {"06-13-1995", 151}, {"06-14-1995", 151}};
+
+// Drive C: with SCALEPAD installed; the user works in C:\USER.
+class DailyRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(driveC / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
+    MakeDirectories(driveC / "USER");
+  }
+  // SCALEPAD.DTA in C:\USER, whatever the case of its host name.
+  std::string DtaPath() const {
+    for (const auto& entry : std::filesystem::directory_iterator(driveC / "USER")) {
+      std::string name = entry.path().filename().string();
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (name == "SCALEPAD.DTA") return entry.path().string();
+    }
+    return "";
+  }
+  std::string Dta() const {
+    std::string path = DtaPath();
+    return path.empty() ? "<no SCALEPAD.DTA>" : ReadFile(path);
+  }
+  void SetDta(const std::string& bytes) { WriteFile(driveC / "USER/SCALEPAD.DTA", bytes); }
+  RunResult Run(const std::string& date, const std::string& script,
+                std::vector<std::string> arguments = {}) {
+    ProgramRun run;
+    run.arguments = std::move(arguments);
+    run.workingDirectory = driveC / "USER";
+    run.drives = {{'C', driveC.path()}};
+    run.script = script;
+    run.snapshots = snapshots.path();
+    run.date = date;
+    return RunHeadless(run);
+  }
+  bool Shows(const std::string& snapshot, const std::string& text) const {
+    return SnapshotShows(snapshots.path(), snapshot, text);
+  }
+  TempDir driveC;
+  TempDir snapshots;
+};
+
+TEST_F(DailyRun, TheFirstRunCreatesTheDatabaseWithTheFirstWeight) {
+  RunResult r = Run("06-16-1995",
+                    "key Enter\n"                       // the introduction
+                    "type Ann\nkey Enter\n"             // name
+                    "type 150\nkey Enter\n"             // goal
+                    "snapshot confirm\ntype y\n"        // confirmation
+                    "snapshot question\ntype y\n"       // did you weigh yourself
+                    "type 152\nkey Enter\n"
+                    "snapshot done\n");
+  EXPECT_EQ(r.status, 3) << r.standardError;  // waits on the last screen
+  EXPECT_EQ(Dta(), DatabaseBytes(150, "Ann", {{"06-16-1995", 152}}));
+  EXPECT_TRUE(Shows("confirm", "Your name is Ann."));
+  EXPECT_TRUE(Shows("confirm", "Your weight goal is 150 lbs."));
+  EXPECT_TRUE(Shows("question", "Did you weigh yourself today Ann?"));
+  EXPECT_TRUE(Shows("done", "The SCALEPAD database has been initialized, Ann."));
+  EXPECT_TRUE(Shows("done", "please press any key to see a sample graph"));
+}
+
+TEST_F(DailyRun, ASecondStartTheSameDayEndsSilentlyWithZeroAndWithANoticeWithout) {
+  for (int weight : {150, 0}) {  // a weight today, or today's no-weight mark
+    auto days = kThreeDays;
+    days.push_back({"06-16-1995", weight});
+    const std::string bytes = DatabaseBytes(150, "Ann", days);
+    SetDta(bytes);
+    RunResult quiet = Run("06-16-1995", "", {"0"});
+    EXPECT_EQ(quiet.status, 0) << quiet.standardError;  // no wait for a key
+    RunResult notice = Run("06-16-1995", "snapshot notice\nkey Enter\n");
+    EXPECT_EQ(notice.status, 0) << notice.standardError;
+    EXPECT_TRUE(Shows("notice", "You have already entered your weight today Ann!!!"));
+    EXPECT_TRUE(Shows("notice", "\"SCALEPAD M\" - to run SCALEPAD from a menu"));
+    EXPECT_TRUE(Shows("notice", "\"AUTOEXEC.BAT\" file that reads \"SCALEPAD\" to \"SCALEPAD 0\""));
+    EXPECT_TRUE(Shows("notice", "press any key to leave SCALEPAD"));
+    EXPECT_EQ(Dta(), bytes) << weight;
+  }
+}
+
+TEST_F(DailyRun, NoMarksTheDayAndTheNextDayDropsTheMarkBeforeAsking) {
+  SetDta(DatabaseBytes(150, "Ann", kThreeDays));
+  RunResult no = Run("06-16-1995", "type n\nsnapshot marked\nkey Enter\n");
+  EXPECT_EQ(no.status, 0) << no.standardError;
+  EXPECT_TRUE(Shows("marked", "SCALEPAD recorded that you did not weigh yourself today."));
+  EXPECT_TRUE(Shows("marked", "please press any key to continue Ann"));
+  auto marked = kThreeDays;
+  marked.push_back({"06-16-1995", 0});
+  EXPECT_EQ(Dta(), DatabaseBytes(150, "Ann", marked));
+  EXPECT_EQ(Dta().substr(90, 15), "06-16-1995 0   ");
+
+  // The next day the mark goes before the question; Later keeps it so.
+  RunResult later = Run("06-17-1995", "snapshot asked\ntype l\nkey Enter\n");
+  EXPECT_EQ(later.status, 0) << later.standardError;
+  EXPECT_TRUE(Shows("asked", "Did you weigh yourself today Ann?"));
+  EXPECT_EQ(Dta(), Record(" 6") + DatabaseBytes(150, "Ann", marked).substr(15));
+
+  // The weight of that day goes over the old mark's record.
+  RunResult yes = Run("06-17-1995", "type y\ntype 149\nkey Enter\nkey Enter\ntype x\n");
+  EXPECT_EQ(yes.status, 0) << yes.standardError;
+  auto weighed = kThreeDays;
+  weighed.push_back({"06-17-1995", 149});
+  EXPECT_EQ(Dta(), DatabaseBytes(150, "Ann", weighed));
+}
+
+TEST_F(DailyRun, LaterWritesNothingAndTheNextStartAsksAgain) {
+  const std::string bytes = DatabaseBytes(150, "Ann", kThreeDays, "EPSON    3\x01");
+  SetDta(bytes);
+  RunResult later = Run("06-16-1995", "type L\nsnapshot later\nkey Enter\n");
+  EXPECT_EQ(later.status, 0) << later.standardError;
+  EXPECT_TRUE(Shows("later", "The SCALEPAD program will ask for your weight if run again today."));
+  EXPECT_TRUE(Shows("later", "press any key to leave the SCALEPAD program"));
+  EXPECT_EQ(Dta(), bytes);
+  RunResult again = Run("06-16-1995", "snapshot again\n");
+  EXPECT_EQ(again.status, 3);
+  EXPECT_TRUE(Shows("again", "Did you weigh yourself today Ann?"));
+  EXPECT_EQ(Dta(), bytes);
+}
+
+TEST_F(DailyRun, OnlyWeightsFrom90To500AreTaken) {
+  struct Case {
+    std::vector<std::string> entries;  // refused ones first, the accepted one last
+    std::string stored;
+  };
+  const Case cases[] = {{{"89", "90"}, "  90"},
+                        {{"501", "500"}, " 500"},
+                        {{"", "0", "095"}, "  95"},
+                        {{"150"}, " 150"}};
+  for (const Case& c : cases) {
+    SetDta(DatabaseBytes(150, "Ann", kThreeDays));
+    std::string script = "type y\n";
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      if (!c.entries[i].empty()) script += "type " + c.entries[i] + "\n";
+      script += "key Enter\n";
+      if (i + 1 < c.entries.size()) script += "snapshot refused" + std::to_string(i) + "\n";
+    }
+    script += "snapshot graphs\nkey Enter\nsnapshot closing\ntype x\n";
+    RunResult r = Run("06-16-1995", script);
+    EXPECT_EQ(r.status, 0) << c.stored << r.standardError;
+    for (size_t i = 0; i + 1 < c.entries.size(); ++i) {
+      std::string name = "refused" + std::to_string(i);
+      EXPECT_TRUE(Shows(name, "You must enter your real weight!!!")) << c.entries[i];
+      EXPECT_TRUE(Shows(name, "I assume you weigh between 90 and 500 lbs.")) << c.entries[i];
+    }
+    std::string bytes = Dta();
+    EXPECT_EQ(bytes.substr(0, 15), Record(" 7")) << c.stored;
+    EXPECT_EQ(bytes.substr(90), "06-16-1995" + c.stored + " ") << c.stored;
+    EXPECT_TRUE(Shows("graphs", "All Scalepads")) << c.stored;
+    EXPECT_TRUE(Shows("closing", "Press \"Y\" if you want to run SCALEPAD right now from its menu"));
+  }
+}
+
+TEST_F(DailyRun, ACalendarBehindTheLastEntryStopsTheProgramAndWritesNothing) {
+  auto days = kThreeDays;
+  days.push_back({"06-20-1995", 150});
+  const std::string bytes = DatabaseBytes(150, "Ann", days);
+  SetDta(bytes);
+  RunResult r = Run("06-16-1995", "snapshot behind\nkey Enter\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("behind", "Your computer calendar has been set to a date earlier than the"));
+  EXPECT_TRUE(Shows("behind",
+                    "SCALEPAD last run 06-20-1995.  Computer calendar set to 06-16-1995."));
+  EXPECT_EQ(Dta(), bytes);
+  // With the calendar on the last entry's date the run goes on: that day
+  // counts as recorded.
+  RunResult next = Run("06-20-1995", "snapshot same\n");
+  EXPECT_EQ(next.status, 3);
+  EXPECT_TRUE(Shows("same", "You have already entered your weight today Ann!!!"));
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/backend_select.h"
 #include "platform/handoff.h"
+#include "platform/printer_port.h"
 #include "platform/vga.h"
 
 namespace handoff {
@@ -80,6 +81,7 @@ std::string Executable(const std::string& hostFile) {
 }
 
 int ExecInPlace(const std::string& hostFile, const std::vector<std::string>& arguments) {
+  ports::EndAllJobs();  // exit handlers never run across an exec: send what was printed now
   std::string path;
   PrepareHandOff(path);
   std::string backendState = backend::SaveState();
@@ -94,6 +96,7 @@ int ExecInPlace(const std::string& hostFile, const std::vector<std::string>& arg
 }
 
 int RunChild(const std::string& hostFile, const std::vector<std::string>& arguments) {
+  ports::EndAllJobs();
   std::string path;
   PrepareHandOff(path);
   std::string backendState = backend::SaveState();

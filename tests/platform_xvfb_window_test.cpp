@@ -162,4 +162,67 @@ TEST_F(XvfbWindow, WindowShowsWhatTheHeadlessSnapshotShows) {
   EXPECT_EQ(differing, 0u) << "pixels differ between the window and the headless snapshot";
 }
 
+// The main program itself: the daily graphs of "SCALEPAD G" in the window and
+// headless must agree pixel for pixel.
+TEST_F(XvfbWindow, ScalepadGraphsLookTheSameInTheWindowAndHeadless) {
+  std::string drive = folder_ + "/C";
+  fs::create_directories(drive);
+  std::string dta;
+  auto record = [&dta](std::string text) {
+    text.resize(15, ' ');
+    dta += text;
+  };
+  const int days = 40;
+  record(" " + std::to_string(3 + days));
+  record(" 160");
+  record("Robin");
+  for (int i = 0; i < days; ++i) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d-%02d-2026", 10 + i / 28, 1 + i % 28);
+    record(std::string(date) + " " + std::to_string(190 - i / 3) + " ");
+  }
+  std::ofstream(drive + "/SCALEPAD.DTA", std::ios::binary) << dta;
+  std::string scalepad = std::string(SCALEPAD_DIST) + "/SCALEPAD.EXE";
+  std::vector<std::pair<std::string, std::string>> common = {
+      {"SCALEPAD_DRIVE_C", drive}, {"SCALEPAD_DRIVE_A", ""}, {"SCALEPAD_DATE", "12-01-2026"},
+      {"SCALEPAD_MOUSE", "none"}, {"SCALEPAD_LPT1", ""}, {"XDG_DATA_HOME", folder_}};
+
+  auto windowed = common;
+  windowed.insert(windowed.end(), {{"DISPLAY", display_}, {"SCALEPAD_SCALE", "1"}, {"SCALEPAD_VIDEO", ""},
+                                   {"SCALEPAD_INPUT", ""}});
+  fs::current_path(drive);
+  pid_t program = Spawn({scalepad, "G"}, windowed, folder_ + "/scalepad.log");
+  std::string window;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    std::string found = Tool({"xdotool", "search", "--name", "^SCALEPAD$"}, display_, folder_);
+    window = found.substr(0, found.find('\n'));
+    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(window.empty()) << Read(folder_ + "/scalepad.log");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  int status = 0;
+  Tool({"import", "-window", window, folder_ + "/graphs.png"}, display_, folder_, &status);
+  ASSERT_EQ(status, 0);
+  Tool({"xdotool", "windowfocus", "--sync", window}, display_, folder_);
+  Tool({"xdotool", "key", "Escape"}, display_, folder_);
+  EXPECT_EQ(Wait(program, 10), 0) << Read(folder_ + "/scalepad.log");
+
+  std::ofstream(folder_ + "/graphs.script") << "snapshot graphs\nkey Esc\n";
+  auto headless = common;
+  headless.insert(headless.end(), {{"SCALEPAD_VIDEO", "headless"}, {"SCALEPAD_INPUT", folder_ + "/graphs.script"},
+                                   {"SCALEPAD_SNAPSHOTS", folder_ + "/shots"}});
+  pid_t run = Spawn({scalepad, "G"}, headless, folder_ + "/headless.log");
+  ASSERT_EQ(Wait(run, 20), 0) << Read(folder_ + "/headless.log");
+  EXPECT_NE(Read(folder_ + "/shots/graphs.txt").find("Robin's Weights"), std::string::npos);
+
+  std::string shown = Rgb(folder_ + "/graphs.png", display_, folder_);
+  std::string expected = Rgb(folder_ + "/shots/graphs.png", display_, folder_);
+  ASSERT_EQ(expected.size(), 640u * 480u * 3u);
+  ASSERT_EQ(shown.size(), expected.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < shown.size(); i += 3)
+    if (shown.compare(i, 3, expected, i, 3) != 0) ++differing;
+  EXPECT_EQ(differing, 0u) << "pixels differ between the window and the headless snapshot";
+}
+
 }  // namespace

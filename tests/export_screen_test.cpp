@@ -1,0 +1,127 @@
+// The export command in-process on the headless backend: the choice screen,
+// its keys and clicks, the files it writes and the confirmation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/error_handler.h"
+#include "export/export.h"
+#include "platform/control.h"
+#include "platform/dos_files.h"
+#include "platform/fault_injection.h"
+#include "platform/host.h"
+#include "screen/keyboard_mouse.h"
+#include "screen/panels.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DatabaseBytes;
+using testing_support::ReadFile;
+using testing_support::SnapshotShows;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+TempDir& DriveC() {
+  static TempDir root;
+  static bool mapped = setenv("SCALEPAD_DRIVE_C", root.path().c_str(), 1) == 0;
+  EXPECT_TRUE(mapped);
+  return root;
+}
+
+class ExportScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = DriveC() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(folder_ + "/snap");
+    WriteFile(File("SCALEPAD.DTA"),
+              DatabaseBytes(150, "Ann", {{"06-15-1995", 200}, {"06-16-1995", 199}, {"06-17-1995", 197}}));
+    unsetenv("SCALEPAD_FAULT_AT");
+  }
+  std::string File(const std::string& name) const { return folder_ + "/" + name; }
+  int Run(const std::string& script, bool mouse = false) {
+    std::ofstream(File("script.txt")) << script;
+    setenv("SCALEPAD_VIDEO", "headless", 1);
+    setenv("SCALEPAD_INPUT", File("script.txt").c_str(), 1);
+    setenv("SCALEPAD_SNAPSHOTS", File("snap").c_str(), 1);
+    setenv("SCALEPAD_DATE", "01-03-2005", 1);
+    if (mouse) unsetenv("SCALEPAD_MOUSE");
+    else setenv("SCALEPAD_MOUSE", "none", 1);
+    fault::Reload();
+    char program[] = "SCALEPAD.EXE";
+    char* argv[] = {program, nullptr};
+    host::Start(1, argv, "SCALEPAD.EXE");
+    std::string dosFolder = "C:\\" + fs::path(folder_).filename().string();
+    return control::RunProgram([&] {
+      InstallErrorHandler();
+      DetectMouse();
+      dos::SetCurrentDrive(2);
+      dos::ChangeDirectory(dosFolder);
+      NewPanelScreen();
+      DisplayOn();
+      ExportWeights();
+    });
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (e.is_regular_file() && e.path().filename() != "script.txt") names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool Shows(const std::string& snapshot, const std::string& text) const {
+    return SnapshotShows(File("snap"), snapshot, text);
+  }
+  std::string folder_;
+};
+
+// Snapshot rows lose their trailing blanks.
+const char* const kHint = " please click on a button or press \"I\", \"D\", \"C\", or \"Esc\"";
+
+TEST_F(ExportScreenTest, OtherKeysShowTheHintAndEReturnsWithoutWriting) {
+  ASSERT_EQ(Run("snapshot choice\ntype x\nsnapshot hint\ntype e\n"), 0);
+  EXPECT_TRUE(Shows("choice", "to export in dBASE II (*.DBF) format"));
+  EXPECT_FALSE(Shows("choice", "please click on a button"));
+  EXPECT_TRUE(Shows("hint", kHint));
+  EXPECT_EQ(Files(), std::vector<std::string>{"SCALEPAD.DTA"});
+}
+
+TEST_F(ExportScreenTest, AClickBetweenButtonsShowsTheHintAndAClickOnCsvWrites) {
+  // Between dIf (y 259..301) and Dbf (306..349), then on Csv.
+  ASSERT_EQ(Run("click 100 303\nsnapshot hint\nclick 100 370\nsnapshot saved\nkey Enter\n", true), 0);
+  EXPECT_TRUE(Shows("hint", kHint));
+  EXPECT_TRUE(Shows("saved", "data has been saved to \"C:SCALEPAD.CSV\""));
+  EXPECT_EQ(ReadFile(File("SCALEPAD.CSV")), "0,200\r\n1,199\r\n2,197\r\n");
+}
+
+TEST_F(ExportScreenTest, EachFormatByItsKey) {
+  struct Case {
+    const char* key;
+    const char* file;
+  } cases[] = {{"i", "SCALEPAD.DIF"}, {"D", "SCALEPAD.DBF"}, {"c", "SCALEPAD.CSV"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(Run(std::string("type ") + c.key + "\nsnapshot saved\nkey Enter\n"), 0);
+    EXPECT_TRUE(Shows("saved", std::string("data has been saved to \"C:") + c.file + "\""));
+  }
+  std::string dbf = ReadFile(File("SCALEPAD.DBF"));
+  ASSERT_EQ(dbf.size(), 578u);
+  EXPECT_EQ(std::string(dbf.data() + 1, 5), std::string("\x03\x00\x01\x03\x05", 5));
+  EXPECT_NE(ReadFile(File("SCALEPAD.DIF")).find("TUPLES\r\n0,3\r\n"), std::string::npos);
+}
+
+TEST_F(ExportScreenTest, AFailedWriteIsReportedAndNotConfirmed) {
+  setenv("SCALEPAD_FAULT_AT", "2", 1);  // 1: the database opened by the load; 2: the export file
+  setenv("SCALEPAD_FAULT_CODE", "70", 1);
+  Run("type c\nsnapshot after\nkey Enter\n");
+  EXPECT_TRUE(Shows("after", "disk write protected"));
+  EXPECT_FALSE(Shows("after", "data has been saved"));
+}
+
+}  // namespace

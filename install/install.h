@@ -1,6 +1,7 @@
 // Self-installation, the file copier and the boot file.
 #pragma once
 
+#include <array>
 #include <string>
 
 [[noreturn]] void SelfInstall();
@@ -9,3 +10,7 @@ int CopyFile(const std::string& source, const std::string& destination, int text
              int row, int errorColour);
 int TryChangeDirectory(const std::string& path);
 void OfferAutoexecChange();
+
+// The files of the distribution, in the order they are copied.
+constexpr int kDistributionCount = 28;
+extern const std::array<const char*, kDistributionCount> distributionList;

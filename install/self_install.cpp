@@ -1,0 +1,183 @@
+// The installation dialog: welcome, drive question, directories, the copy of
+// the whole distribution into C:\BRODMARK\SCALEPAD, the boot file, and the
+// start of the installed copy in menu mode.
+#include <string>
+
+#include "core/startup.h"
+#include "core/state.h"
+#include "core/prompts.h"
+#include "install/install.h"
+#include "platform/control.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_files.h"
+#include "platform/input.h"
+#include "platform/program_loader.h"
+#include "platform/vga.h"
+#include "print/handoff.h"
+#include "screen/help.h"
+#include "screen/keyboard_mouse.h"
+#include "screen/panels.h"
+
+const std::array<const char*, kDistributionCount> distributionList = {
+    "README.TXT",   "SCALEPAD.EXE", "MANUAL.TXT",   "CHARTOUT.EXE", "LICENSE.TXT",
+    "ORDER.TXT",    "WHATSNEW.TXT", "PRINTERS.TXT", "PRINTDRV.LIB", "FILES.TXT",
+    "SCALEPAD.ICO", "SCALEPAD.PNG", "INSTALL.BAT",  "INSTALL.TXT",  "AUTOEXEC.ADD",
+    "MENU.BAT",     "GRAPH.BAT",    "PROFILE.BAT",  "DAILY.BAT",    "MARY.BAT",
+    "MULTIUSR.TXT", "WINDOWS.TXT",  "LINUX.TXT",    "UNINSTAL.TXT", "KEYS.TXT",
+    "SAMPLE.TXT",   "FILE_ID.DIZ",  "EXAMPLE.DTA",
+};
+
+namespace {
+
+const char* const kInstallDirectory = "C:\\BRODMARK\\SCALEPAD";
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Pages 1, 2 and 5 of the help: why SCALEPAD, installing it, normal use.
+void ShowInformationPages() {
+  for (int page : {1, 2, 5}) {
+    FillHelpPage(page);
+    ShowPrintableMessage();
+  }
+}
+
+// Steps 1 to 3: the welcome screen until the user presses "Y".
+void Welcome() {
+  for (;;) {
+    TitleBox();
+    SetMessageLines({"Ready to install SCALEPAD for DOS . . .", " ",
+                     "You can also install SCALEPAD for Windows",
+                     "by running a separate program, " + Quoted("INSTALL")});
+    boxRow = 13;
+    ShowTextBox();
+    SetMessageLines({"press " + Quoted("Y") + " to install SCALEPAD for DOS now",
+                     "press " + Quoted("Esc") + " to exit",
+                     "press any other key for more information about SCALEPAD"});
+    boxRow = 25;
+    centreLines = 1;
+    ShowPanelBox();
+    WaitKey(key);
+    key = UpperKey(key);
+    if (key == kEsc) control::EndProgram();
+    if (key == "Y") return;
+    ShowInformationPages();
+  }
+}
+
+// Steps 4 and 5: the drive that holds the distribution, "A" to "E".
+void AskDrive() {
+  const std::string letters = Quoted("A") + ", " + Quoted("B") + ", " + Quoted("C") + ", " +
+                              Quoted("D") + ", or " + Quoted("E");
+  vga::FillRectangle(0, 112, 639, 479, 3);
+  SetPanelColours();
+  SetMessageLines({"Is the Installation Software in drive " + letters + "?",
+                   "please press " + letters + " (or " + Quoted("Esc") + " to exit)"});
+  boxRow = 17;
+  centreLines = 1;
+  ShowPanelBox();
+  DisplayOn();
+  for (;;) {
+    WaitKey(key);
+    key = UpperKey(key);
+    if (key == kEsc) control::EndProgram();
+    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'E') break;
+    PutTextAt(17, 30,
+              " please press " + Quoted("A") + ", " + Quoted("B") + ", " + Quoted("C") + ", " +
+                  Quoted("D") + ", " + Quoted("E") + ", or " + Quoted("Esc") + " ",
+              4, 1);
+  }
+  driveLetter = key;
+}
+
+std::string DirectoryPrefix(int drive) {
+  std::string directory = dos::CurrentDirectory(drive);
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return directory;
+}
+
+// Where a distribution file is read: the root of a diskette, or the current
+// directory of a hard disk.
+std::string SourcePath(const std::string& name) {
+  int drive = driveLetter[0] - 'A';
+  if (drive < 2) return driveLetter + ":\\" + name;
+  return driveLetter + ":" + DirectoryPrefix(drive) + name;
+}
+
+// Step 6: from a hard disk, the user must have changed to the directory that
+// holds the programs.
+void CheckHardDiskSource() {
+  int drive = driveLetter[0] - 'A';
+  if (drive < 2) return;
+  dos::SetCurrentDrive(drive);
+  if (FileExists(driveLetter + ":" + DirectoryPrefix(drive) + "SCALEPAD.EXE")) return;
+  vga::FillRectangle(0, 0, 640, 480, 3);
+  SetMessageLines({"When you are not installing from a floppy, you must log",
+                   "to the directory that contains the SCALEPAD programs", " ",
+                   "                press any key to exit"});
+  boxRow = 15;
+  ShowPanelBox();
+  DisplayOn();
+  WaitKeyOrClick();
+  control::EndProgram();
+}
+
+// Step 7: C:\BRODMARK and C:\BRODMARK\SCALEPAD, each made only when missing.
+void MakeInstallDirectories() {
+  int drive = dos::CurrentDrive();
+  std::string directory = dos::CurrentDirectory(drive);
+  dos::SetCurrentDrive(2);
+  if (!TryChangeDirectory("c:\\brodmark")) dos::MakeDirectory("c:\\brodmark");
+  if (!TryChangeDirectory("c:\\brodmark\\scalepad")) dos::MakeDirectory("c:\\brodmark\\scalepad");
+  dos::SetCurrentDrive(drive);
+  dos::ChangeDirectory(directory);
+}
+
+// Steps 8 and 9: the whole list, in order. False after a copy error that the
+// user has seen; the caller asks for the drive again.
+bool CopyDistribution() {
+  vga::FillRectangle(0, 128, 639, 479, 3);
+  SetMessageLines({"copying SCALEPAD software to " + Quoted(kInstallDirectory)});
+  boxRow = 17;
+  ShowTextBox();
+  DisplayOn();
+  for (const char* name : distributionList) {
+    vga::FillRectangle(0, 224, 639, 320, 3);
+    int status = CopyFile(SourcePath(name), std::string(kInstallDirectory) + "\\" + name, 2, 6, 4,
+                          11, 3, frameWidth, 16, 1);
+    if (status != 0) return false;
+    timer::Pause(1.0);
+  }
+  return true;
+}
+
+[[noreturn]] void StartInstalledCopy() {
+  SetMessageLines({"press any key to start SCALEPAD!"});
+  boxRow = 21;
+  ShowPanelBox();
+  DisplayOn();
+  WaitKey(key);
+  dos::SetCurrentDrive(2);
+  dos::ChangeDirectory("\\BRODMARK\\SCALEPAD");
+  loader::RunCommandLine("C:\\BRODMARK\\SCALEPAD\\SCALEPAD m");
+  control::EndProgram();  // only when the installed copy could not be started
+}
+
+}  // namespace
+
+int TryChangeDirectory(const std::string& path) {
+  dos::CloseAll();
+  dos::ErrorTrap trap;
+  dos::ChangeDirectory(path);
+  return trap.code == 0 ? 1 : 0;
+}
+
+void SelfInstall() {
+  Welcome();
+  do {
+    AskDrive();
+    CheckHardDiskSource();
+    MakeInstallDirectories();
+  } while (!CopyDistribution());
+  OfferAutoexecChange();
+  StartInstalledCopy();
+}

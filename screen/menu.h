@@ -16,5 +16,10 @@ extern int fewWeightsShown;
 // deep inside calls this. Never returns.
 [[noreturn]] void MenuRefresh();
 void RunMenuEngine();
+// The menu texts and button labels as the menu is entered.
+void FillMenuTexts();
+// Clears the cells of menuFlags that the database state and the mode
+// disable (the cells start at 1).
+void ApplyDisablingRules();
 void ShowMenuIntro();
 [[noreturn]] void ExitProgram();

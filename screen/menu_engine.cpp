@@ -292,9 +292,8 @@ void ShowInstructions() {
   lines[1] = "press any key to return to menu";
   p.boxRow = 28;
   ShowPanelBox(p, lines);
-  FlushKeys();
   std::string k;
-  WaitKey(k);
+  WaitKey(k);  // discards waiting keys first
   RestoreScreenImage(image);
   ShowMousePointer();
 }
@@ -351,10 +350,8 @@ bool HandleKey(const std::string& k) {
     return false;
   }
   for (int b = 1; b <= 3; ++b) {
-    if (IsHotKey(k, buttonText[b])) {
-      FlushKeys();
-      return ActivateButton(b);
-    }
+    // Waiting keys were discarded when this one was read.
+    if (IsHotKey(k, buttonText[b])) return ActivateButton(b);
   }
   for (int m = 1; m <= kMenuCount; ++m) {
     if (m != engine.openMenu && IsHotKey(k, menuText[m][0])) {

@@ -29,6 +29,8 @@ const std::string kLoadExample = "Load the \"Example\" database";
 const std::string kLoadYours = "Load your database";
 const char* kSaveDirFile = "c:\\brodmark\\scalepad\\savedir.tmp";
 
+}  // namespace
+
 void FillMenuTexts() {
   for (auto& menu : menuText) menu.fill("");
   menuText[0][0] = "SCALEPAD";
@@ -63,6 +65,8 @@ void FillMenuTexts() {
   buttonText = {"", "Today's Weight", "Display Graph", "New Goal Weight"};
 }
 
+namespace {
+
 void ShowFewWeightsMessage() {
   const int n = recordCount;
   NewPanelScreen();
@@ -90,6 +94,8 @@ void ShowFewWeightsMessage() {
 }
 
 void Disable(int m, int item) { menuFlags[m][item] = 0; }
+
+}  // namespace
 
 void ApplyDisablingRules() {
   if (recordCount == 0) {
@@ -124,6 +130,8 @@ void ApplyDisablingRules() {
   }
   if (CurrentDrive() != 2) Disable(1, 1);
 }
+
+namespace {
 
 // File 1: switches between the user's database and the sample.
 void ToggleDatabase() {

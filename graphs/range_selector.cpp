@@ -35,6 +35,11 @@ void RecolourPoint(int index, int neighbour, int colour) {
   vga::FillRectangle(XOf(index) - 1, YOf(index) - 1, XOf(index) + 1, YOf(index) + 1, colour);
 }
 
+// The box of a point taken back into the selection, white again.
+void BrightenBox(int index) {
+  vga::FillRectangle(XOf(index) - 1, YOf(index) - 1, XOf(index) + 1, YOf(index) + 1, 4);
+}
+
 void ShowCount() {
   std::string text = "  points = " + std::to_string(selectRight - selectLeft + 1) + "  ";
   PutTextAt(41 - static_cast<int>(text.size()) / 2, 7, text, 4, 2);
@@ -88,6 +93,7 @@ void MoveLeftLineLeft() {
     int i = --selectLeft;
     EraseLine(XOf(i + 1));
     RecolourPoint(i + 1, i, 4);
+    BrightenBox(i);
     DrawLine(XOf(i));
     if (XOf(i) == 45) vga::FillRectangle(44, kLineTop, 46, kLineBottom, 13);
   }
@@ -110,6 +116,7 @@ void MoveRightLineRight() {
   int i = ++selectRight;
   EraseLine(XOf(i - 1));
   RecolourPoint(i - 1, i, 4);
+  BrightenBox(i);
   DrawLine(XOf(i));
   if (XOf(i) == 600) vga::FillRectangle(599, kLineTop, 601, kLineBottom, 13);
   ShowEndDate();

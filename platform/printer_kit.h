@@ -27,9 +27,11 @@
 //     XDPI YDPI the driver's dots per inch across and down (PostScript and
 //               PDF count in a nominal grid, the page being resolution-free)
 //     PAGEW PAGEH  the paper in points (1/72 inch); PostScript and PDF only
-//     WIDTH HEIGHT the printable area in dots
-//     LEFT TOP  where the printable area starts, in dots from the paper's
-//               (PCL: the logical page's; ESC/P: the print head's) top left
+//     WIDTH HEIGHT the printable area in dots across (the height counted
+//               in the same dots, so that a picture keeps its proportions)
+//     LEFT TOP  where the printable area starts, in dots across and down
+//               from the paper's (PCL: the logical page's; ESC/P: the print
+//               head's) top left
 //     MODE      the ESC/P bit-image density m of ESC * m
 //   Unknown keys are ignored; a missing or out-of-range value makes the
 //   driver unusable (the load fails).

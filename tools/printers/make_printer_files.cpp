@@ -30,12 +30,14 @@ std::string Body(const char* language, int xDpi, int yDpi, int width, int height
 // Families of drivers a model can use, in the order the list shows them.
 std::map<std::string, std::vector<Driver>> Families() {
   std::map<std::string, std::vector<Driver>> f;
-  // PostScript and PDF: an 8 inch wide picture on Letter, 7.47 inch on A4,
-  // counted in a nominal 300 dpi grid.
+  // PostScript and PDF: an 8 inch wide picture on Letter (a nominal 300 dpi
+  // grid), 7.62 inch (193.5 mm) on A4 (a nominal 210 dpi grid). Either way
+  // a screen pixel is a whole 1/80 or 1/84 inch, so the picture's pixels
+  // fall on the device grid of printers at such resolutions.
   f["PS"] = {{"PSLTR.PRD", "Letter page", Body("POSTSCRIPT", 300, 300, 2400, 3000, 75, 300, 612, 792)},
-             {"PSA4.PRD", "A4 page", Body("POSTSCRIPT", 300, 300, 2240, 3200, 120, 300, 595, 842)}};
+             {"PSA4.PRD", "A4 page", Body("POSTSCRIPT", 210, 210, 1600, 2100, 68, 210, 595, 842)}};
   f["PDF"] = {{"PDFLTR.PRD", "Letter page", Body("PDF", 300, 300, 2400, 3000, 75, 300, 612, 792)},
-              {"PDFA4.PRD", "A4 page", Body("PDF", 300, 300, 2240, 3200, 120, 300, 595, 842)}};
+              {"PDFA4.PRD", "A4 page", Body("PDF", 210, 210, 1600, 2100, 68, 210, 595, 842)}};
   // PCL 5: 7.8 inches, the logical page width of A4, so Letter and A4 both fit.
   f["PCL"] = {{"PCL75.PRD", "75 x 75", Body("PCL", 75, 75, 585, 750, 0, 37)},
               {"PCL100.PRD", "100 x 100", Body("PCL", 100, 100, 780, 1000, 0, 50)},

@@ -1,0 +1,3 @@
+@ECHO OFF
+REM Installs SCALEPAD into C:\BRODMARK\SCALEPAD from this diskette.
+SCALEPAD INSTALL

@@ -1,0 +1,101 @@
+// The name and the goal weight end to end: the first run followed by the
+// menu's profile dialog, and the menu's single-value dialogs.
+#include <gtest/gtest.h>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+using namespace testing_support;
+
+const char* const kMenuFooter = "press \"F1\" for instructions, \"Esc\" to quit";
+const std::vector<std::pair<std::string, int>> kFiveDays = {
+    {"06-10-1995", 153}, {"06-11-1995", 152}, {"06-12-1995", 152}, {"06-13-1995", 151},
+    {"06-14-1995", 151}};
+const std::string kPrinter = "HPLJ     2\x03";
+
+class Profile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(driveC / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
+    MakeDirectories(driveC / "USER");
+  }
+  std::string Dta() const {
+    for (const char* name : {"SCALEPAD.DTA", "scalepad.dta"})
+      if (FileExists(driveC / ("USER/" + std::string(name))))
+        return ReadFile(driveC / ("USER/" + std::string(name)));
+    return "<none>";
+  }
+  RunResult Run(std::vector<std::string> tail, const std::string& script) {
+    ProgramRun run;
+    run.arguments = std::move(tail);
+    run.workingDirectory = driveC / "USER";
+    run.drives = {{'C', driveC.path()}};
+    run.script = script;
+    run.snapshots = snapshots.path();
+    run.date = "06-16-1995";
+    return RunHeadless(run);
+  }
+  bool Shows(const std::string& snapshot, const std::string& text) const {
+    return SnapshotShows(snapshots.path(), snapshot, text);
+  }
+  std::string Screen(const std::string& snapshot) const {
+    std::string text;
+    for (const auto& row : SnapshotText(snapshots.path(), snapshot))
+      if (row.find_first_not_of(' ') != std::string::npos) text += row + "\n";
+    return text;
+  }
+  TempDir driveC;
+  TempDir snapshots;
+};
+
+// The first run ends in the menu; its profile dialog then only confirms the
+// stored values and must leave the first weight where it is.
+TEST_F(Profile, TheMenusProfileDialogAfterTheFirstRunKeepsTheFirstWeight) {
+  RunResult r = Run({}, "key Enter\ntype Ann\nkey Enter\ntype 150\nkey Enter\ntype y\n"
+                        "type y\ntype 152\nkey Enter\n"
+                        "key Enter\nwait 1\n"     // the sample graph follows
+                        "key Enter\nwait 1\n"     // the sample graph
+                        "key Enter\nwait 1\n"     // the menu's introduction
+                        "key Enter\nwait 1\n"     // the few-weights notice
+                        "snapshot menu\n"
+                        "type w\nwait 1\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
+                        "key Enter\nwait 1\nsnapshot confirm\ntype y\nwait 1\n"
+                        "snapshot back\nkey Esc\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("menu", kMenuFooter)) << Screen("menu");
+  EXPECT_TRUE(Shows("confirm", "Your name is Ann.")) << Screen("confirm");
+  EXPECT_TRUE(Shows("back", kMenuFooter)) << Screen("back");
+  EXPECT_EQ(Dta(), DatabaseBytes(150, "Ann", {{"06-16-1995", 152}}));
+}
+
+TEST_F(Profile, NewGoalKeepsTheOldOnEmptyEntryRefusesOutOfRangeAndKeepsThePrinter) {
+  WriteFile(driveC / "USER/SCALEPAD.DTA", DatabaseBytes(140, "Ann", kFiveDays, kPrinter));
+  RunResult r = Run({"m"}, "type n\nwait 1\nsnapshot goal\n"
+                           "type 89\nkey Enter\nsnapshot refused\n"
+                           "type 501\nkey Enter\n"
+                           "type 500\nkey Enter\nwait 1\nsnapshot menu\nkey Esc\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("goal", "Your current weight goal is:  140 lbs.")) << Screen("goal");
+  EXPECT_TRUE(Shows("goal", "Please enter your weight goal.  ___ lbs."));
+  EXPECT_TRUE(Shows("refused", "Please enter a value between 90 and 500 lbs!")) << Screen("refused");
+  EXPECT_TRUE(Shows("menu", kMenuFooter)) << Screen("menu");
+  EXPECT_EQ(Dta(), DatabaseBytes(500, "Ann", kFiveDays, kPrinter));
+
+  // Enter alone keeps the old goal.
+  r = Run({"m"}, "type n\nwait 1\nkey Enter\nwait 1\nsnapshot menu\nkey Esc\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_EQ(Dta(), DatabaseBytes(500, "Ann", kFiveDays, kPrinter));
+}
+
+TEST_F(Profile, TheNameChangeWritesRecord3Only) {
+  WriteFile(driveC / "USER/SCALEPAD.DTA", DatabaseBytes(140, "Ann", kFiveDays, kPrinter));
+  RunResult r = Run({"m"}, "type f\nwait 1\nkey Down\nkey Enter\nwait 1\nsnapshot name\n"
+                           "type Maximilian Ostro\nkey Enter\nwait 1\nsnapshot menu\nkey Esc\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("name", "Your name is currently recorded as:  \"Ann\"")) << Screen("name");
+  // The field takes 15 characters.
+  EXPECT_EQ(Dta(), DatabaseBytes(140, "Maximilian Ostr", kFiveDays, kPrinter));
+}
+
+}  // namespace

@@ -292,8 +292,12 @@ void ShowInstructions() {
   lines[1] = "press any key to return to menu";
   p.boxRow = 28;
   ShowPanelBox(p, lines);
+  // The keys that waited were discarded when F1 was read; a click does not
+  // close the panel.
   std::string k;
-  WaitKey(k);  // discards waiting keys first
+  do {
+    k = PollKey();
+  } while (k.empty());
   RestoreScreenImage(image);
   ShowMousePointer();
 }

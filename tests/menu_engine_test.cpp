@@ -170,6 +170,9 @@ TEST_F(MenuEngine, InstructionsPanelWaitsForAKeyAndRestoresTheScreen) {
   // The click does not close the panel; the first Enter does.
   EXPECT_EQ(Run("key F1\nclick 320 84\nkey Enter\nkey Down\nkey Enter\n", mouse), Cell(4, 2));
   EXPECT_EQ(Screen(), plain);
+  // From the keyboard alone the first key after F1 closes the panel.
+  EXPECT_EQ(Run("key F1\nkey Enter\nkey Down\nkey Enter\n"), Cell(4, 2));
+  EXPECT_EQ(Screen(), plain);
 }
 
 TEST_F(MenuEngine, MouseChoices) {

@@ -188,3 +188,35 @@ TEST_F(GraphScreens, BlankDatesDoNotBreakTheGraph) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real program's "G" start with a database of one weight and today's
+// no-weight mark: one point, the box, the message, a normal end.
+TEST(GraphScreensProgram, GraphModeWithOneWeightAndTheMark) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir / "SCALEPAD.DTA",
+                             DatabaseBytes(180, "Tester", {{"11-19-1996", 190}, {"11-20-1996", 0}}));
+  testing_support::ProgramRun run;
+  run.arguments = {"G"};
+  run.drives['C'] = dir.path();
+  run.workingDirectory = dir.path();
+  run.date = "11-20-1996";
+  run.snapshots = dir / "snap";
+  testing_support::MakeDirectories(run.snapshots);
+  run.script = "snapshot graph\nkey Esc\nsnapshot message\nkey Esc\n";
+  auto result = testing_support::RunHeadless(run);
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  auto graph = testing_support::SnapshotText(run.snapshots, "graph");
+  ASSERT_EQ(graph.size(), 30u);
+  EXPECT_NE(graph[1].find("Tester's Weights"), std::string::npos);
+  EXPECT_NE(graph[14].find("Insufficient Data!!"), std::string::npos);
+  EXPECT_EQ(graph[28].substr(6, 8), "11-19-96");
+  EXPECT_EQ(graph[28].substr(31, 8), "11-19-96");
+  EXPECT_EQ(graph[5].find("wt change"), std::string::npos);
+  EXPECT_EQ(graph[29].find("press"), std::string::npos);
+  EXPECT_TRUE(testing_support::SnapshotShows(run.snapshots, "message",
+                                             "You will get a much more detailed graph when you enter more data!"));
+}
+
+}  // namespace

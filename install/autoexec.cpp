@@ -98,7 +98,8 @@ void ChangeBootFile(bool exists) {
   if (exists && !WriteWhole("c:\\AUTOEXEC.SVD", old)) return;
   std::vector<std::string> lines(std::begin(kInsertedLines), std::end(kInsertedLines));
   lines.insert(lines.end(), old.begin(), old.end());
-  WriteWhole("c:\\autoexec.bat", lines);
+  // A new boot file gets the name in capitals, as DOS would show it.
+  WriteWhole(exists ? "c:\\autoexec.bat" : "C:\\AUTOEXEC.BAT", lines);
 }
 
 }  // namespace

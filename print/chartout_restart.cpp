@@ -1,0 +1,57 @@
+// Leaving the print program: the restart of the main program and the
+// program's own error handler.
+#include <string>
+
+#include "platform/bios_text.h"
+#include "platform/control.h"
+#include "platform/dos_errors.h"
+#include "platform/input.h"
+#include "platform/program_loader.h"
+#include "platform/vga.h"
+#include "print/chartout_state.h"
+#include "screen/keyboard_mouse.h"
+
+namespace {
+
+// Set while the main program is being started, so that a failure to start
+// it is not answered by another restart.
+bool restarting = false;
+
+void ShowFatalError(int code) {
+  timer::Beep();
+  vga::SetMode(3);
+  bios::ClearScreen();
+  bios::Print("err = " + std::to_string(code));
+  std::string k;
+  WaitKey(k);
+  control::EndProgram(0);
+}
+
+}  // namespace
+
+void RestartMainProgram(int sample) {
+  restarting = true;
+  std::string command = "c:\\brodmark\\scalepad\\scalepad.exe win";
+  if (sample) command += " ExampleDatabaseLoaded";
+  loader::RunCommandLine(command);
+  // Only a failure that the handler let through comes back here.
+  ShowFatalError(dos::kDeviceUnavailable);
+}
+
+void ChartoutErrorHandler(int code) {
+  if (code != dos::kFileNotFound || restarting) ShowFatalError(code);
+  // In practice the printer list is the file that is missing.
+  vga::SetMode(3);
+  bios::ClearScreen();
+  bios::SetColour(15, 4);
+  bios::SetCursor(10, 15);
+  bios::Print("   Can not find \"C:\\BRODMARK\\SCALEPAD\\PRINTERS.TXT\"   ");
+  bios::SetCursor(11, 15);
+  bios::Print("   this file is required to change printer drivers!   ");
+  bios::SetColour(7, 0);
+  bios::SetCursor(13, 29);
+  bios::Print("press any key to continue");
+  std::string k;
+  WaitKey(k);
+  RestartMainProgram(sampleFlag);
+}

@@ -1,0 +1,38 @@
+// The print program's own state and steps, shared by its source files.
+#pragma once
+
+#include <string>
+
+#include "screen/panels.h"
+
+// Read from the screen at start-up.
+extern int menuMarker;  // "W" at row 30, column 1
+extern int sampleFlag;  // "E" at row 30, column 2
+extern ScreenImage capturedScreen;
+
+// The printer choice: driver file name ("PCL300.PRD") and port code 1..6.
+extern std::string driverFile;
+extern int portCode;
+
+constexpr int kPortExit = 6;
+
+// Ends the print program by running the main program in menu mode.
+[[noreturn]] void RestartMainProgram(int sample);
+void ChartoutErrorHandler(int code);
+
+void ReadPrinterSettings();
+bool SettingsValid();
+void StorePrinterSettings();
+
+// The steps of one run.
+void ConfirmationDialog();
+void SelectPrinter();
+void ChooseDriver();
+void ShowDriverInstructions();
+void ChoosePort();
+void PrintScreenImage(int marker, const std::string& driver, int port);
+
+// Waits for one key without discarding keys typed ahead.
+std::string NextKey();
+// The name a port code is shown by, "" outside 1..5.
+std::string PortName(int code);

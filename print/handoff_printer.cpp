@@ -1,0 +1,60 @@
+// The printer on the first parallel port: waiting for it to be ready, and
+// the page shown when it is not.
+#include <cmath>
+#include <string>
+
+#include "platform/input.h"
+#include "platform/printer_port.h"
+#include "platform/vga.h"
+#include "print/handoff.h"
+#include "screen/keyboard_mouse.h"
+#include "screen/panels.h"
+
+namespace {
+
+constexpr double kPrinterWait = 10.0;
+
+// Ready: selected and not busy, without time-out, I/O error or paper out.
+bool PrinterReady(int status) {
+  return (status & 0x01) == 0 && (status & 0x08) == 0 && (status & 0x20) == 0 && (status & 0x10) != 0 &&
+         (status & 0x80) != 0;
+}
+
+}  // namespace
+
+bool WaitForPrinter() {
+  bool result = false;
+  double start = timer::TimeOfDay();
+  double elapsed = 0;
+  int shown = 0;
+  while (elapsed < kPrinterWait && !result) {
+    elapsed = timer::TimeOfDay() - start;
+    // The clock starts again at midnight.
+    if (elapsed < 0) elapsed += 86400.0;
+    result = PrinterReady(ports::Status(ports::kLpt1));
+    int whole = static_cast<int>(std::floor(elapsed));
+    if (elapsed > 1 && whole != shown) {
+      PrintAt(30, 14, "looking for your printer ...  waiting " + std::to_string(whole) + " of 10 seconds");
+      shown = whole;
+    }
+    // Poll gently: the printer is asked again a twentieth of a second later.
+    if (!result) timer::Pause(0.05);
+  }
+  return result;
+}
+
+void ShowPrinterNotReady() {
+  SetPanelColours();
+  vga::FillRectangle(0, 0, 639, 479, 3);
+  const char* lines[] = {"Your printer is not ready!", " ", "   Is it turned on?", "   Does it have paper?",
+                         "   Is it on-line?", "   Are the cable connections secure?"};
+  for (int i = 0; i < 6; ++i) messageLines[i + 1] = lines[i];
+  boxRow = 8;
+  ShowTextBox();
+  messageLines[1] = "press any key to continue";
+  boxRow = 19;
+  ShowPanelBox();
+  DisplayOn();
+  FlushKeys();
+  WaitKeyOrClick();
+}

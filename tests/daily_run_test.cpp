@@ -187,3 +187,44 @@ TEST_F(DailyRun, ACalendarBehindTheLastEntryStopsTheProgramAndWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged files: the graphs and the daily entry run on what the file holds,
+// and the file is only written by the user's own entry.
+TEST_F(DailyRun, DamagedDatabasesNeverCrashAndAreNotWrittenWorse) {
+  const std::string header = Record(" 150") + Record("Ann");
+  const std::string days = Record("06-12-1995 152 ") + Record("06-13-1995 151 ") +
+                           Record("06-14-1995 150 ");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string afterEntry;  // the file after a weight of 149 on 06-16-1995
+  };
+  const Case cases[] = {
+      {"record 1 not a number", Record("abc") + header + days,
+       Record(" 7") + header + days + Record("06-16-1995 149 ")},
+      {"record 1 beyond the file", Record(" 4000") + header + days,
+       Record(" 7") + header + days + Record("06-16-1995 149 ")},
+      {"record 1 below 3", Record(" 2") + header + days,
+       Record(" 7") + header + days + Record("06-16-1995 149 ")},
+      {"odd length", Record(" 6") + header + days + "06-15-19",
+       Record(" 7") + header + days + Record("06-16-1995 149 ")},
+      {"garbage dates and weights", Record(" 6") + header + Record("xx-yy-zzzz abc ") +
+           Record(std::string(15, '\x01')) + Record("06-14-1995 150 "),
+       Record(" 7") + header + Record("xx-yy-zzzz abc ") + Record(std::string(15, '\x01')) +
+           Record("06-14-1995 150 ") + Record("06-16-1995 149 ")},
+  };
+  for (const Case& c : cases) {
+    SetDta(c.bytes);
+    RunResult graph = Run("06-16-1995", "key Enter\nkey Enter\nkey Enter\n", {"G"});
+    EXPECT_TRUE(graph.status == 0 || graph.status == 3) << c.what << graph.standardError;
+    EXPECT_EQ(Dta(), c.bytes) << c.what;
+    RunResult entry =
+        Run("06-16-1995", "type y\ntype 149\nkey Enter\nkey Enter\nkey Enter\ntype x\n");
+    EXPECT_TRUE(entry.status == 0 || entry.status == 3) << c.what << entry.standardError;
+    EXPECT_EQ(Dta(), c.afterEntry) << c.what;
+  }
+}
+
+}  // namespace

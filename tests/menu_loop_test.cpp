@@ -109,4 +109,30 @@ TEST_F(MenuLoop, DocumentationModeShowsNoMessageAndOffersHelp) {
   EXPECT_FALSE(Shows("doc", "Because you have only"));
 }
 
+TEST_F(MenuLoop, InstallationTopicShowsThreePagesAndPrintsOnlyTheOneAsked) {
+  TempDir printer;
+  ProgramRun run;
+  WriteFile(driveC / "USER/SCALEPAD.DTA", DatabaseBytes(140, "Ann", kTwelveDays));
+  run.arguments = {"?"};
+  run.workingDirectory = driveC / "USER";
+  run.drives = {{'C', driveC.path()}};
+  run.script =
+      "key Down\nkey Enter\n"
+      "snapshot p2\ntype x\nsnapshot p3\ntype p\nsnapshot p4\nclick 10 10\n"
+      "snapshot menu\nkey Esc\n";
+  run.snapshots = snapshots.path();
+  run.date = "06-20-2024";
+  run.environment["SCALEPAD_LPT1"] = printer / "lpt1.txt";
+  RunResult r = RunHeadless(run);
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("p2", "Installation Instructions & Suggestions:"));
+  EXPECT_TRUE(Shows("p3", "Installation Instructions & Suggestions for multiple users:"));
+  EXPECT_TRUE(Shows("p4", "To use Windows as a menu program for the batch files"));
+  EXPECT_TRUE(Shows("menu", "Why SCALEPAD?"));
+  const std::string printed = ReadFile(printer / "lpt1.txt");
+  EXPECT_NE(printed.find("Installation Instructions & Suggestions for multiple users:"), std::string::npos);
+  EXPECT_EQ(printed.find("Installation Instructions & Suggestions:"), std::string::npos);
+  EXPECT_EQ(printed.find("Program Item"), std::string::npos);  // page 4 only
+}
+
 }  // namespace

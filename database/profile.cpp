@@ -25,12 +25,41 @@ void Hint(int column, const std::string& text) {
 
 bool GoalInRange(float goal) { return goal >= 90 && goal <= 500; }
 
+std::string Field(const std::string& text) {
+  std::string field = text.substr(0, kRecordLength);
+  field.resize(kRecordLength, ' ');
+  return field;
+}
+
 // Record 2 keeps its last 11 bytes (the print program's printer choice).
 void WriteGoalRecord() {
   std::string goal = NumberText(goalWeight);
   goal.resize(4, ' ');
   std::string record = ReadRecord(2);
   WriteRecord(2, goal.substr(0, 4) + record.substr(4, 11));
+}
+
+// Records 1 to 3 are read and written as one 45-byte block, so an
+// interrupted save leaves the old header or the new one on the disk, never
+// the new goal beside the old name.
+void SaveProfile() {
+  constexpr int kHeaderLength = 3 * kRecordLength;
+  if (dos::IsOpen(1)) dos::Close(1);
+  dos::Open(1, DatabaseName(), dos::OpenMode::Random, kHeaderLength);
+  std::string header;
+  if (!dos::GetRecord(1, 1, header)) header.assign(kHeaderLength, ' ');
+  if (firstRun) {
+    // A new database has no weights yet. Should the file hold records after
+    // all (it exists, but could not be probed), its record 1 is kept.
+    if (dos::Length(1) <= kRecordLength) header.replace(0, kRecordLength, Field("3"));
+    firstRun = 0;
+  }
+  std::string goal = NumberText(goalWeight);
+  goal.resize(4, ' ');
+  header.replace(kRecordLength, 4, goal);
+  header.replace(2 * kRecordLength, kRecordLength, Field(userName));
+  if (dos::PutRecord(1, 1, header)) dos::Commit(1);
+  dos::CloseAll();
 }
 
 std::string AskName(int row) {
@@ -99,16 +128,7 @@ void ProfileDialog() {
     userName = "";
     goalWeight = 0;
   }
-  OpenDatabase();
-  if (firstRun) {
-    // A new database has no weights yet. Should the file hold records after
-    // all (it could not be probed, but exists), its record 1 is kept.
-    if (dos::Length(1) <= kRecordLength) WriteRecord(1, "3");
-    firstRun = 0;
-  }
-  WriteGoalRecord();
-  WriteRecord(3, userName);
-  dos::CloseAll();
+  SaveProfile();
 }
 
 void ChangeName() {

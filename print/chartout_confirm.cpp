@@ -45,7 +45,7 @@ void DrawConfirmation() {
   vga::Line(216, 286, 223, 286, 2);
   vga::Line(224, 334, 231, 334, 2);
   vga::Line(216, 382, 223, 382, 2);
-  NudgeLabel(24, 26, "Esc");
+  NudgeLabel(23, 26, "Esc");
   SetPanelColours();
   DisplayOn();
   ShowMousePointer();

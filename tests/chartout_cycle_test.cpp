@@ -1,0 +1,325 @@
+// The print cycle across the three program runs: SCALEPAD's graph, "P",
+// CHARTOUT's driver list, port and confirmation, the print, and the
+// restart into SCALEPAD's menu; and the ways out of CHARTOUT.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/bios_text.h"
+#include "platform/host.h"
+#include "platform/program_loader.h"
+#include "platform/vga.h"
+#include "screen/panels.h"
+#include "tests/fixtures/print/decoders.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A colourful picture with one-pixel detail in every attribute.
+void DrawPicture() {
+  std::mt19937 random(11);
+  for (int i = 0; i < 50; ++i) {
+    int x = random() % 640, y = random() % 480;
+    vga::FillRectangle(x, y, x + random() % 150, y + random() % 100, random() % 16);
+  }
+  for (int i = 0; i < 30; ++i) vga::Line(random() % 640, random() % 480, random() % 640, random() % 480, random() % 16);
+}
+
+// Started with CHARTOUT_TEST_SCREEN set, this test program stands in for
+// SCALEPAD's graph screen: it draws the picture, writes the markers it is
+// given on row 30 and loads the print program in its place. It does so
+// from a test environment, once the program is fully started.
+class ScreenProgram : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const char* markers = std::getenv("CHARTOUT_TEST_SCREEN");
+    if (markers == nullptr) return;
+    char name[] = "SCALEPAD.EXE";
+    char* argv[] = {name, nullptr};
+    host::Start(1, argv, "SCALEPAD.EXE");
+    InitGraphicsScreen();
+    SetPanelPalette();
+    DrawPicture();
+    bios::SetCursor(30, 1);
+    bios::Print(std::string(80, ' '));
+    bios::SetCursor(30, 1);
+    bios::Print(markers);
+    loader::LoadInPlace("c:\\brodmark\\scalepad\\chartout.exe", "");
+    _exit(5);
+  }
+};
+[[maybe_unused]] ::testing::Environment* const screenProgram =
+    ::testing::AddGlobalTestEnvironment(new ScreenProgram);
+using testing_support::DatabaseBytes;
+using testing_support::ProgramRun;
+using testing_support::ReadFile;
+using testing_support::RunHeadless;
+using testing_support::RunResult;
+using testing_support::SnapshotShows;
+using testing_support::SnapshotText;
+using testing_support::TempDir;
+
+class PrintCycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install = root / "C/BRODMARK/SCALEPAD";
+    user = root / "C/USER";
+    fs::create_directories(install);
+    fs::create_directories(user);
+    fs::create_directories(snapshots);
+    for (const char* file : {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"})
+      fs::copy_file(testing_support::DistPath(file), install + "/" + file);
+    WriteDatabase(std::string(11, ' '));
+  }
+
+  void WriteDatabase(const std::string& settings) {
+    std::vector<std::pair<std::string, int>> days;
+    for (int d = 1; d <= 12; ++d) {
+      char date[16];
+      std::snprintf(date, sizeof date, "03-%02d-1996", d);
+      days.push_back({date, 200 - d});
+    }
+    testing_support::WriteFile(user + "/SCALEPAD.DTA", DatabaseBytes(150, "Tester", days, settings));
+  }
+
+  std::string Record2() { return ReadFile(user + "/SCALEPAD.DTA").substr(15, 15); }
+
+  // SCALEPAD G, its daily graphs, and the script from there on.
+  RunResult Run(const std::string& script, const std::vector<std::string>& words = {"G"}) {
+    ProgramRun run;
+    run.arguments = words;
+    run.workingDirectory = user;
+    run.drives = {{'C', root / "C"}};
+    run.script = script;
+    run.snapshots = snapshots;
+    run.date = "03-20-1996";
+    run.mouse = false;
+    run.environment["SCALEPAD_LPT1"] = lpt1;
+    return RunHeadless(run);
+  }
+
+  // This test program as the graph screen (see screenProgram), then CHARTOUT.
+  RunResult RunScreen(const std::string& markers, const std::string& script) {
+    ProgramRun run;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = '\0';
+    run.program = fs::relative(self, SCALEPAD_DIST).string();
+    run.workingDirectory = user;
+    run.drives = {{'C', root / "C"}};
+    run.script = script;
+    run.snapshots = snapshots;
+    run.mouse = false;
+    run.environment["SCALEPAD_LPT1"] = lpt1;
+    run.environment["CHARTOUT_TEST_SCREEN"] = markers;
+    return RunHeadless(run);
+  }
+
+  // In place of SCALEPAD.EXE, a program that only notes its command tail.
+  void UseRecordingMainProgram() {
+    std::string program = install + "/SCALEPAD.EXE";
+    testing_support::WriteFile(program, "#!/bin/sh\necho \"$*\" > '" + restartFile + "'\n");
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  std::string Restart() { return testing_support::FileExists(restartFile) ? ReadFile(restartFile) : "(none)"; }
+
+  bool Shows(const std::string& name, const std::string& text) { return SnapshotShows(snapshots, name, text); }
+
+  TempDir root;
+  std::string install, user;
+  std::string snapshots = root / "snapshots";
+  std::string lpt1 = root / "lpt1.out";
+  std::string restartFile = root / "restart.txt";
+};
+
+TEST_F(PrintCycle, FirstPrintChoosesDriverAndPortThenStoresThem) {
+  RunResult r = Run(
+      "snapshot graph\n"
+      "type P\n"
+      "snapshot list\n"
+      "key Enter\n"  // the maker's line has no driver: nothing happens
+      "key Down\n"
+      "snapshot moved\n"
+      "key Enter\n"
+      "snapshot port\n"
+      "type 1\n"
+      "snapshot confirm\n"
+      "type Y\n"
+      "snapshot menu\n");
+  EXPECT_EQ(r.status, 3) << r.standardError;  // the script ran out in the menu
+  EXPECT_TRUE(Shows("list", "Please select the appropriate driver for your printer"));
+  EXPECT_TRUE(Shows("list", "press \"F1\" for instructions"));
+  EXPECT_TRUE(Shows("moved", "LaserJet/DesketJet - All Models     PCL75.PRD"));
+  EXPECT_TRUE(Shows("port", "How is your printer connected to your printer?"));
+  EXPECT_TRUE(Shows("confirm", "The installed printer driver is:  \"PCL75.PRD\""));
+  EXPECT_TRUE(Shows("confirm", "The selected printer port is:  \"parallel port #1\""));
+  EXPECT_TRUE(Shows("menu", "press \"F1\" for instructions, \"Esc\" to quit")) << "back in SCALEPAD's menu";
+
+  std::string record = Record2();
+  EXPECT_EQ(record.substr(0, 4), " 150") << "the goal weight is untouched";
+  EXPECT_EQ(record.substr(4, 10), "PCL75     ");
+  EXPECT_EQ(record[14], '\x01');
+
+  print_test::PclResult pcl;
+  std::string why;
+  ASSERT_TRUE(print_test::DecodePcl(ReadFile(lpt1), pcl, why)) << why;
+  EXPECT_EQ(pcl.resolution, 75);
+  EXPECT_GT(pcl.dots.width, 0);
+
+  // The second print asks only for confirmation of the stored choice.
+  fs::remove(lpt1);
+  r = Run("type P\nsnapshot confirm2\ntype Y\nsnapshot menu2\n");
+  EXPECT_EQ(r.status, 3) << r.standardError;
+  EXPECT_TRUE(Shows("confirm2", "The installed printer driver is:  \"PCL75.PRD\""));
+  EXPECT_TRUE(Shows("menu2", "press \"F1\" for instructions, \"Esc\" to quit"));
+  ASSERT_TRUE(print_test::DecodePcl(ReadFile(lpt1), pcl, why)) << why;
+  EXPECT_EQ(Record2(), std::string(" 150PCL75     \x01"));
+}
+
+// Reads a screen pixel's colour as the preview prints it: attributes 0-6 black.
+struct Picture {
+  Picture() {
+    setenv("SCALEPAD_VIDEO", "headless", 1);
+    vga::SetMode(0x12);
+    DrawPicture();
+  }
+  bool Black(int x, int y) const { return vga::GetPixel(x, y) <= 6; }
+};
+
+TEST_F(PrintCycle, StoredPostScriptDriverPrintsTheCapturedScreen) {
+  if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  UseRecordingMainProgram();
+  WriteDatabase("PSLTR     \x01");
+  RunResult r = RunScreen("W", "snapshot confirm\ntype Y\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("confirm", "The installed printer driver is:  \"PSLTR.PRD\""));
+  EXPECT_EQ(Restart(), "win\n");
+  EXPECT_EQ(Record2(), std::string(" 150PSLTR     \x01"));
+
+  // Letter, an 8 inch wide image: one device pixel per screen pixel at 80 dpi.
+  std::string pbm = root / "page.pbm";
+  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r80 -sOutputFile=" + pbm + " " + lpt1 +
+                        " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  print_test::Dots page;
+  ASSERT_TRUE(print_test::ReadPbm(ReadFile(pbm), page));
+  ASSERT_EQ(page.width, 680);
+  ASSERT_EQ(page.height, 880);
+  Picture picture;
+  int wrong = 0, black = 0;
+  for (int y = 0; y < 464; ++y)
+    for (int x = 0; x < 640; ++x) {
+      wrong += page.At(20 + x, 80 + y) != picture.Black(x, y);
+      black += picture.Black(x, y);
+    }
+  EXPECT_GT(black, 1000);
+  EXPECT_EQ(wrong, 0) << "pixels that differ from the screen";
+  // Row 30 (the markers and the message) is not printed.
+  for (int y = 464; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) EXPECT_FALSE(page.At(20 + x, 80 + y)) << x << "," << y;
+}
+
+// Every Esc restarts SCALEPAD at once: nothing printed, nothing stored.
+TEST_F(PrintCycle, EscapeRestartsWithoutPrintingOrStoring) {
+  struct Case {
+    const char* what;
+    const char* settings;
+    const char* markers;
+    const char* script;
+    const char* restart;
+  } cases[] = {
+      {"in the driver list", "", "W", "key Esc\n", "win\n"},
+      {"in the list, sample in use", "", "WE", "key Down\nkey Esc\n", "win ExampleDatabaseLoaded\n"},
+      {"in the instructions", "", "WE", "key F1\nsnapshot f1\nkey Enter\nsnapshot f1b\nkey Esc\n",
+       "win ExampleDatabaseLoaded\n"},
+      {"in the confirmation", "PCL300    \x02", "W", "key Esc\n", "win\n"},
+      {"E in the confirmation", "PCL300    \x02", "WE", "type e\n", "win ExampleDatabaseLoaded\n"},
+      {"No, then Esc in the list", "PCL300    \x02", "", "type N\nkey Esc\n", "win\n"},
+      {"on the port screen", "", "W", "key Down\nkey Enter\nkey Esc\n", "win\n"},
+  };
+  UseRecordingMainProgram();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(restartFile);
+    fs::remove(lpt1);
+    WriteDatabase(c.settings);
+    std::string before = ReadFile(user + "/SCALEPAD.DTA");
+    RunResult r = RunScreen(c.markers, c.script);
+    EXPECT_EQ(r.status, 0) << r.standardError;
+    EXPECT_EQ(Restart(), c.restart);
+    EXPECT_EQ(ReadFile(user + "/SCALEPAD.DTA"), before);
+    EXPECT_FALSE(testing_support::FileExists(lpt1));
+  }
+  EXPECT_TRUE(Shows("f1", "What the heck is a printer driver?"));
+  EXPECT_TRUE(Shows("f1b", "Instructions for Choosing a Printer Driver"));
+}
+
+TEST_F(PrintCycle, TheInstructionsGiveTheListBackAsItWas) {
+  UseRecordingMainProgram();
+  RunResult r = RunScreen("W", "key PgDn\nkey Down\nsnapshot before\nkey F1\nkey Enter\nkey Enter\n"
+                               "snapshot after\nkey PgUp\nkey PgUp\nkey Up\nkey Enter\nkey Down\nkey Enter\n"
+                               "type 3\nsnapshot confirm\nkey Esc\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_EQ(SnapshotText(snapshots, "after"), SnapshotText(snapshots, "before"));
+  // Eleven lines down and back up: the first driver line again.
+  EXPECT_TRUE(Shows("confirm", "The installed printer driver is:  \"PCL75.PRD\""));
+  EXPECT_TRUE(Shows("confirm", "The selected printer port is:  \"parallel port #3\""));
+}
+
+TEST_F(PrintCycle, ADriverMissingFromTheLibraryIsStoredAndPrintsNothing) {
+  UseRecordingMainProgram();
+  // Ten characters stored; only eight are read back.
+  WriteDatabase("NOSUCHDRVX\x02");
+  RunResult r = RunScreen("WE", "snapshot confirm\ntype Y\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("confirm", "The installed printer driver is:  \"NOSUCHDR.PRD\""));
+  EXPECT_TRUE(Shows("confirm", "\"parallel port #2\""));
+  EXPECT_EQ(Restart(), "win ExampleDatabaseLoaded\n");
+  EXPECT_EQ(Record2(), std::string(" 150NOSUCHDR  \x02"));
+  EXPECT_FALSE(testing_support::FileExists(lpt1));
+}
+
+TEST_F(PrintCycle, MissingFilesShowTheirMessageThenRestart) {
+  UseRecordingMainProgram();
+  fs::remove(install + "/PRINTDRV.LIB");
+  WriteDatabase("PCL150    \x01");
+  std::string before = ReadFile(user + "/SCALEPAD.DTA");
+  RunResult r = RunScreen("WE", "type Y\nsnapshot library\nkey Enter\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("library", "Cannot find \"C:\\BRODMARK\\SCALEPAD\\PRINTDRV.LIB\""));
+  EXPECT_TRUE(Shows("library", "this file is required for printing!"));
+  EXPECT_EQ(Restart(), "win ExampleDatabaseLoaded\n");
+  EXPECT_EQ(ReadFile(user + "/SCALEPAD.DTA"), before) << "nothing stored";
+  EXPECT_FALSE(testing_support::FileExists(lpt1));
+
+  fs::remove(restartFile);
+  fs::remove(install + "/PRINTERS.TXT");
+  WriteDatabase("");
+  r = RunScreen("W", "snapshot list\nkey Enter\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("list", "Can not find \"C:\\BRODMARK\\SCALEPAD\\PRINTERS.TXT\""));
+  EXPECT_TRUE(Shows("list", "this file is required to change printer drivers!"));
+  EXPECT_EQ(Restart(), "win\n");
+}
+
+TEST_F(PrintCycle, StartedFromTheTerminalOnlyPrintsTheGuard) {
+  fs::remove(user + "/SCALEPAD.DTA");
+  ProgramRun run;
+  run.program = "CHARTOUT.EXE";
+  run.workingDirectory = user;
+  run.drives = {{'C', root / "C"}};
+  RunResult r = RunHeadless(run);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.standardOutput, "This program must be called from SCALEPAD.\n");
+  EXPECT_TRUE(fs::is_empty(user)) << "no file opened or made";
+}
+
+}  // namespace

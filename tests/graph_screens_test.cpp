@@ -220,3 +220,27 @@ TEST(GraphScreensProgram, GraphModeWithOneWeightAndTheMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// "P" on the daily graphs hands over to printing; without the print program
+// installed that ends in its message.
+TEST(GraphScreensProgram, PrintKeyHandsOver) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir / "SCALEPAD.DTA",
+                             DatabaseBytes(150, "Tester", {{"11-17-1996", 190}, {"11-18-1996", 189},
+                                                           {"11-19-1996", 187}}));
+  testing_support::ProgramRun run;
+  run.arguments = {"G"};
+  run.drives['C'] = dir.path();
+  run.workingDirectory = dir.path();
+  run.date = "11-20-1996";
+  run.snapshots = dir / "snap";
+  testing_support::MakeDirectories(run.snapshots);
+  run.script = "type p\nsnapshot printer\n";
+  auto result = testing_support::RunHeadless(run);
+  EXPECT_EQ(result.status, 3) << result.standardError;  // waiting on the message when the script ends
+  EXPECT_TRUE(testing_support::SnapshotShows(run.snapshots, "printer", "cannot find the printer driver!"));
+}
+
+}  // namespace

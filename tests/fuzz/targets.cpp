@@ -1,0 +1,198 @@
+// The readers of outside data, each run in-process on one input: the input
+// becomes the file the reader opens (on a drive C of a scratch folder), and
+// the reader runs as the program runs it, headless where a screen is needed.
+// Included by the fuzzing entry and by the regression replay test.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/daily.h"
+#include "core/error_handler.h"
+#include "core/state.h"
+#include "database/database.h"
+#include "platform/control.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_files.h"
+#include "platform/drives.h"
+#include "platform/fault_injection.h"
+#include "platform/handoff.h"
+#include "platform/host.h"
+#include "platform/printer_kit.h"
+#include "platform/script.h"
+
+namespace fuzz_targets {
+
+namespace {
+
+// A scratch drive C for the whole process, mapped before the first use.
+const std::string& Scratch() {
+  static const std::string root = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "scalepad-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::filesystem::create_directories(pattern + "/C/BRODMARK/SCALEPAD");
+    std::ofstream(pattern + "/C/BRODMARK/SCALEPAD/SCALEPAD.EXE");
+    setenv("SCALEPAD_DRIVE_C", (pattern + "/C").c_str(), 1);
+    setenv("SCALEPAD_DRIVE_A", "", 1);
+    setenv("SCALEPAD_VIDEO", "headless", 1);
+    setenv("SCALEPAD_MOUSE", "none", 1);
+    setenv("SCALEPAD_LPT1", "", 1);
+    setenv("SCALEPAD_DATE", "06-16-1995", 1);
+    unsetenv("SCALEPAD_INPUT");  // an empty script: the first wait ends the run
+    unsetenv("SCALEPAD_SNAPSHOTS");
+    unsetenv("SCALEPAD_FAULT_AT");
+    unsetenv("SCALEPAD_CRASH_AT");
+    return pattern;
+  }();
+  return root;
+}
+
+void Put(const std::string& relative, const uint8_t* data, size_t size) {
+  std::ofstream out(Scratch() + "/C/" + relative, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// Runs `body` as the main program would: its error handler installed, drive C
+// current at its root, every end of the program caught here.
+void AsProgram(const std::function<void()>& body) {
+  static char name[] = "SCALEPAD.EXE";
+  static char* argv[] = {name, nullptr};
+  fault::Reload();
+  if (chdir((Scratch() + "/C").c_str()) != 0) std::abort();
+  drives::Reload();
+  host::Start(1, argv, "SCALEPAD.EXE");
+  control::RunProgram([&] {
+    InstallErrorHandler();
+    dos::SetCurrentDrive(2);
+    dos::ChangeDirectory("\\");
+    body();
+  });
+  dos::CloseAll();
+}
+
+}  // namespace
+
+// SCALEPAD.DTA through LoadDatabase, then every value it filled is used.
+int Database(const uint8_t* data, size_t size) {
+  Scratch();
+  Put("SCALEPAD.DTA", data, size);
+  AsProgram([] {
+    exampleDatabase = 0;
+    LoadDatabase();
+    volatile float sum = goalWeight;
+    for (int i = 1; i <= recordCount; ++i) sum = sum + weights.at(size_t(i)) + dayNumbers.at(size_t(i));
+    (void)sum;
+  });
+  return 0;
+}
+
+// SCALEPAD.DTA through the daily check (dropping a mark, the calendar check,
+// the once-a-day notice), in and out of menu mode.
+int DailyCheckReads(const uint8_t* data, size_t size) {
+  Scratch();
+  Put("SCALEPAD.DTA", data, size);
+  for (int menu : {0, 1}) {
+    AsProgram([menu] {
+      menuMode = menu;
+      todayRecorded = 0;
+      DailyCheck();
+    });
+    menuMode = 0;
+    Put("SCALEPAD.DTA", data, size);
+  }
+  return 0;
+}
+
+// Sequential text read by items (SAVEDIR.TMP) and by whole lines
+// (AUTOEXEC.BAT), to the end of the file.
+int TextItems(const uint8_t* data, size_t size) {
+  Scratch();
+  Put("SAVEDIR.TMP", data, size);
+  AsProgram([] {
+    for (bool items : {true, false}) {
+      dos::ErrorTrap trap;
+      if (!dos::Open(2, "C:\\SAVEDIR.TMP", dos::OpenMode::Input)) return;
+      std::string text;
+      for (int guard = 0; guard < 100000 && !dos::AtEnd(2); ++guard) {
+        bool ok = items ? dos::ReadItem(2, text) : dos::ReadLine(2, text);
+        if (!ok) break;
+        // What a reader does next with the text: use it as a DOS path.
+        (void)dos::HostPath(text);
+      }
+      dos::Close(2);
+    }
+  });
+  return 0;
+}
+
+// The hand-off state file: the reader must refuse or take it, never misread.
+int HandoffState(const uint8_t* data, size_t size) {
+  Scratch();
+  std::string folder = Scratch() + "/state";
+  std::filesystem::create_directories(folder);
+  std::string path = folder + "/state.bin";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  chmod(path.c_str(), 0600);
+  // The token the file would carry: its first 32 bytes, when there are so many.
+  std::string token(reinterpret_cast<const char*>(data), std::min<size_t>(size, 32));
+  handoff::Parts parts;
+  std::string why;
+  handoff::Take(path, token, parts, why);
+  std::filesystem::remove(path);
+  return 0;
+}
+
+// The headless input script's parser.
+int InputScript(const uint8_t* data, size_t size) {
+  std::vector<script::Event> events;
+  int line = 0;
+  std::string error;
+  script::Parse(std::string_view(reinterpret_cast<const char*>(data), size), events, line, error);
+  return 0;
+}
+
+// PRINTDRV.LIB through the printer kit's library reader: open it, then load
+// a driver named by the input's first line.
+int PrinterLibrary(const uint8_t* data, size_t size) {
+  Scratch();
+  Put("PRINTDRV.LIB", data, size);
+  std::string input(reinterpret_cast<const char*>(data), size);
+  std::string driver = input.substr(0, std::min<size_t>(input.find('\n'), 12));
+  AsProgram([&] {
+    printkit::Reset();
+    printkit::InitGraphicsKernel();
+    printkit::SelectDisplayType(printkit::kDisplayVga640x480x16);
+    if (printkit::OpenDriverLibrary("C:\\PRINTDRV.LIB", 1, 0, 0) != 0) return;
+    for (const std::string& name : {driver, std::string("HPLJ300.PRD"), std::string("EPSON9.PRD")}) {
+      printkit::PrinterDriver loaded;
+      if (printkit::LoadDriver(name, loaded) == 0) {
+        int w = 0, h = 0;
+        printkit::SelectDriver(loaded);
+        printkit::GetPrintableSize(w, h);
+      }
+    }
+  });
+  return 0;
+}
+
+struct Target {
+  const char* name;
+  int (*run)(const uint8_t*, size_t);
+};
+
+inline const Target kTargets[] = {
+    {"database", Database},         {"daily_check", DailyCheckReads}, {"text_items", TextItems},
+    {"handoff_state", HandoffState}, {"input_script", InputScript},   {"printer_library", PrinterLibrary},
+};
+
+}  // namespace fuzz_targets

@@ -33,7 +33,8 @@ bool WaitForPrinter() {
     if (elapsed < 0) elapsed += 86400.0;
     result = PrinterReady(ports::Status(ports::kLpt1));
     int whole = static_cast<int>(std::floor(elapsed));
-    if (elapsed > 1 && whole != shown) {
+    // The count runs from 1 to 9; the poll at the limit shows nothing new.
+    if (elapsed > 1 && elapsed < kPrinterWait && whole != shown) {
       PrintAt(30, 14, "looking for your printer ...  waiting " + std::to_string(whole) + " of 10 seconds");
       shown = whole;
     }

@@ -274,6 +274,22 @@ TEST_F(PrintCycle, TheInstructionsGiveTheListBackAsItWas) {
   EXPECT_TRUE(Shows("confirm", "The selected printer port is:  \"parallel port #3\""));
 }
 
+TEST_F(PrintCycle, TheListStopsAtItsLimits) {
+  UseRecordingMainProgram();
+  std::string script = "snapshot top\n";
+  for (int i = 0; i < 95; ++i) script += "key PgDn\n";
+  script += "key Down\nsnapshot bottom\n";
+  for (int i = 0; i < 95; ++i) script += "key PgUp\n";
+  script += "key Up\nsnapshot top2\nkey Esc\n";
+  RunResult r = RunScreen("W", script);
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  std::vector<std::string> bottom = SnapshotText(snapshots, "bottom");
+  ASSERT_GE(bottom.size(), 23u);
+  // Record 922, the list's last, on the window's last row.
+  EXPECT_NE(bottom[22].find("-- end of the list --"), std::string::npos) << bottom[22];
+  EXPECT_EQ(SnapshotText(snapshots, "top2"), SnapshotText(snapshots, "top"));
+}
+
 TEST_F(PrintCycle, ADriverMissingFromTheLibraryIsStoredAndPrintsNothing) {
   UseRecordingMainProgram();
   // Ten characters stored; only eight are read back.

@@ -139,6 +139,9 @@ TEST(SelfInstall, LeavingWithoutInstallingTouchesNothing) {
   const Case cases[] = {
       {"Esc at the welcome screen", "snapshot last\nkey Esc\n", "press \"Esc\" to exit"},
       {"Esc at the drive question", "type Y\nkey Esc\n", ""},
+      {"the information pages, then the welcome again",
+       "type X\nkey Enter\nkey Enter\nsnapshot page\nkey Enter\nsnapshot last\nkey Esc\n",
+       "Ready to install SCALEPAD for DOS . . ."},
       {"another key first gives the hint", "type Y\ntype X\nkey Enter\nsnapshot last\nkey Esc\n",
        " please press \"A\", \"B\", \"C\", \"D\", \"E\", or \"Esc\" "},
       {"hard disk D without the programs", "type Y\ntype D\nsnapshot last\nkey Enter\n",
@@ -153,6 +156,7 @@ TEST(SelfInstall, LeavingWithoutInstallingTouchesNothing) {
     RunResult result = RunInstall(run, k.script, snapshots);
     EXPECT_EQ(result.status, 0) << result.standardError;
     if (*k.shown) EXPECT_TRUE(Shows(snapshots, "last", k.shown));
+    if (FileExists(snapshots / "page.txt")) EXPECT_TRUE(Shows(snapshots, "page", "Normal use of SCALEPAD:"));
     EXPECT_TRUE(Empty(c.path()));
   }
 }

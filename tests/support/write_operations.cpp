@@ -70,7 +70,7 @@ std::vector<WriteOperation> BuildTable() {
   add({.name = "ProfileSave", .database = Base(), .arguments = {"P"},
        .events = {"type Bob", "key Enter", "type 140", "key Enter", "type y"}});
   add({.name = "MenuGoal", .database = Base(), .arguments = {"M"},
-       .events = Menu('W', 1, {"type x", "type 140"}), .menu = true});
+       .events = Menu('W', 1, {"type x", "type 140", "key Enter"}), .menu = true});
   add({.name = "MenuName", .database = Base(), .arguments = {"M"},
        .events = Menu('F', 1, {"type Bob", "key Enter"}), .menu = true});
   add({.name = "MenuNameAndGoal", .database = Base(), .arguments = {"M"},

@@ -1,6 +1,7 @@
 // The file copier of the installation: 2048-byte pieces with a block counter
 // on the screen, and messages for the disk errors that the user can mend
 // (a shut drive door, a write tab, a full disk) before trying again.
+#include <optional>
 #include <string>
 
 #include "database/number_text.h"
@@ -60,6 +61,12 @@ int ReportError(int code, const std::string& line, int errorColour) {
   control::EndProgram();
 }
 
+bool SameFile(const std::string& source, const std::string& destination) {
+  dos::ErrorTrap quiet;  // a destination that cannot be named is not the source
+  std::optional<std::string> from = dos::HostPath(source), to = dos::HostPath(destination);
+  return from && to && *from == *to;
+}
+
 // Copies bytes [offset, offset + count) of the source to the destination.
 void CopyPiece(std::int64_t offset, std::int64_t count) {
   std::string piece;
@@ -110,10 +117,12 @@ int CopyFile(const std::string& source, const std::string& destination, int text
   if (dos::Open(kSourceFile, source, dos::OpenMode::Input)) length = dos::Length(kSourceFile);
   dos::Close(kSourceFile);
 
-  if (trap.code == 0) {
-    drive = destination.empty() ? ' ' : destination[0];
-    if (dos::Open(kDestinationFile, destination, dos::OpenMode::Output)) dos::Close(kDestinationFile);
-  }
+  if (trap.code == 0) drive = destination.empty() ? ' ' : destination[0];
+  // Installing from the install directory itself: emptying the destination
+  // would empty the source, so the file is left where it already is.
+  if (trap.code == 0 && SameFile(source, destination)) return 0;
+  if (trap.code == 0 && dos::Open(kDestinationFile, destination, dos::OpenMode::Output))
+    dos::Close(kDestinationFile);
   if (trap.code == 0 && dos::Open(kSourceFile, source, dos::OpenMode::Input))
     dos::Open(kDestinationFile, destination, dos::OpenMode::Binary);
 

@@ -104,6 +104,14 @@ TEST_F(CopyFileTest, PiecesAndBlockCounter) {
   }
 }
 
+// Installing from the install directory itself names every file twice.
+TEST_F(CopyFileTest, SourceAndDestinationTheSameFileStayWhole) {
+  WriteFile(c_ / "BRODMARK/SCALEPAD/README.TXT", Pattern(5000));
+  Start("");
+  EXPECT_EQ(Copy("C:\\BRODMARK\\SCALEPAD\\README.TXT", "C:\\brodmark\\scalepad\\readme.txt"), 0);
+  EXPECT_EQ(ReadFile(c_ / "BRODMARK/SCALEPAD/README.TXT"), Pattern(5000));
+}
+
 TEST_F(CopyFileTest, LongCopyLineIsSplitAndCounterMovesDown) {
   const std::string folder = "INSTALL\\DISKETTE\\VERSION2\\PROGRAMS";
   testing_support::MakeDirectories(a_ / "INSTALL/DISKETTE/VERSION2/PROGRAMS");

@@ -143,8 +143,10 @@ int HandoffState(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   chmod(path.c_str(), 0600);
-  // The token the file would carry: its first 32 bytes, when there are so many.
-  std::string token(reinterpret_cast<const char*>(data), std::min<size_t>(size, 32));
+  // The token the file would carry: the 32 bytes after magic, version and
+  // size, so that inputs with a matching token reach the parts' reader.
+  std::string token(32, '\0');
+  for (size_t i = 0; i < 32 && 20 + i < size; ++i) token[i] = static_cast<char>(data[20 + i]);
   handoff::Parts parts;
   std::string why;
   handoff::Take(path, token, parts, why);

@@ -1,9 +1,11 @@
 // The headless backend: no window, input from a script, a virtual clock.
 //
-// Script events reach the program one at a time and only when it asks for
+// Script events reach the program one at a time and only when it waits for
 // input with nothing waiting: an event is delivered on a key poll that
-// follows an empty key poll (or on a button read that follows any empty
-// poll), so a loop that discards typed-ahead keys never eats a scripted key.
+// follows a few empty key polls in a row (or on a button read that follows a
+// single empty poll), so loops that discard typed-ahead keys — even two or
+// three of them back to back — never eat a scripted key: each stops at its
+// first empty poll, while a loop that waits goes on polling.
 // `snapshot` and `wait` take effect at such a moment too, so a snapshot shows
 // the finished screen the program waits on.
 //
@@ -31,6 +33,8 @@ namespace {
 
 constexpr double kStartClock = 12 * 3600.0;
 constexpr double kPollTick = 0.001;
+// Empty polls in a row that tell a wait from a flush of the keyboard.
+constexpr int kEmptyPollsBeforeInput = 4;
 // Key polls after which a click that no loop reads the buttons for is dropped.
 constexpr int kUnreadClickLimit = 1000;
 
@@ -43,8 +47,8 @@ struct Headless {
   std::deque<std::string> keys;
   double clock = kStartClock;
   bool clockReadLast = false;
-  bool keyPolledEmpty = false;   // a key poll came back empty since the last delivery
-  bool anyPolledEmpty = false;   // any poll came back empty since the last delivery
+  int emptyKeyPolls = 0;         // key polls that came back empty since the last delivery
+  int emptyPolls = 0;            // polls of any kind that came back empty since then
   double waitUntil = -1;
   int x = 320, y = 240;
   int held = 0;                  // buttons held by `down`
@@ -94,8 +98,8 @@ void Snapshot(const std::string& name) {
 }
 
 void Delivered() {
-  h.keyPolledEmpty = false;
-  h.anyPolledEmpty = false;
+  h.emptyKeyPolls = 0;
+  h.emptyPolls = 0;
 }
 
 bool IsMouseEvent(const script::Event& e) {
@@ -171,15 +175,15 @@ bool NextKey(std::string& key) {
   h.clockReadLast = false;
   if (h.keys.empty() && h.click != ClickPhase::None && ++h.keyPollsDuringClick > kUnreadClickLimit)
     h.click = ClickPhase::None;
-  if (h.keys.empty() && h.keyPolledEmpty) Advance(true);
+  if (h.keys.empty() && h.emptyKeyPolls >= kEmptyPollsBeforeInput) Advance(true);
   if (!h.keys.empty()) {
     key = h.keys.front();
     h.keys.pop_front();
     Delivered();
     return true;
   }
-  h.keyPolledEmpty = true;
-  h.anyPolledEmpty = true;
+  ++h.emptyKeyPolls;
+  ++h.emptyPolls;
   return false;
 }
 
@@ -191,7 +195,8 @@ void Idle() {
 int Buttons() {
   h.clockReadLast = false;
   if (!h.mouse) return 0;
-  if (h.click == ClickPhase::None && h.anyPolledEmpty) Advance(false);
+  // Only keys are ever discarded, so a mouse event may come at the first empty poll.
+  if (h.click == ClickPhase::None && h.emptyPolls >= 1) Advance(false);
   switch (h.click) {
     case ClickPhase::Released:
       h.click = ClickPhase::Held;
@@ -203,7 +208,7 @@ int Buttons() {
     case ClickPhase::None:
       break;
   }
-  h.anyPolledEmpty = true;
+  ++h.emptyPolls;
   return h.held;
 }
 

@@ -60,7 +60,9 @@ TEST_F(Headless, ScriptedKeysSurviveFlushingAndTypedAheadKeysDoNot) {
   control::RunProgram([] {
     Flush();
     EXPECT_EQ(WaitKey(), "a");
-    Flush();  // must not eat "b"
+    Flush();
+    Flush();
+    Flush();  // three discards back to back must not eat "b"
     EXPECT_EQ(WaitKey(), "b");
     Flush();
     EXPECT_EQ(WaitKey(), "x");  // both typed-ahead keys are in the buffer now

@@ -259,11 +259,20 @@ TEST_F(Toolkit, AltLetterKeys) {
   });
 }
 
+// Polls the way a waiting loop does until a key comes.
+std::string PollUntilKey() {
+  for (int i = 0; i < 20; ++i) {
+    std::string k = input::PollKey();
+    if (!k.empty()) return k;
+  }
+  return "";
+}
+
 TEST_F(Toolkit, WaitKeyDiscardsTypedAheadKeys) {
   Start("ahead xy\ntype z\n");
   control::RunProgram([] {
     EXPECT_EQ(input::PollKey(), "");
-    EXPECT_EQ(input::PollKey(), "x");  // "y" now waits in the buffer
+    EXPECT_EQ(PollUntilKey(), "x");  // "y" now waits in the buffer
     std::string k;
     WaitKey(k);
     EXPECT_EQ(k, "z");
@@ -300,7 +309,7 @@ TEST_F(Toolkit, WaitKeyOrClickTakesAKeyTypedBefore) {
   Start("ahead jk\ntype n\n");
   control::RunProgram([] {
     EXPECT_EQ(input::PollKey(), "");
-    EXPECT_EQ(input::PollKey(), "j");  // "k" now waits in the buffer
+    EXPECT_EQ(PollUntilKey(), "j");  // "k" now waits in the buffer
     WaitKeyOrClick();
     EXPECT_EQ(key, "k");
     control::EndProgram(0);

@@ -3,7 +3,15 @@
 // restart into SCALEPAD's menu; and the ways out of CHARTOUT.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
 
 #include <cmath>
 #include <cstdlib>
@@ -336,6 +344,115 @@ TEST_F(PrintCycle, StartedFromTheTerminalOnlyPrintsTheGuard) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.standardOutput, "This program must be called from SCALEPAD.\n");
   EXPECT_TRUE(fs::is_empty(user)) << "no file opened or made";
+}
+
+// A CUPS daemon of the test's own, with a cups-pdf queue, for the one job
+// that goes through a real spooler. Skipped where CUPS or cups-pdf is not
+// installed, or without the root rights that the cups-pdf backend needs.
+class OwnCups {
+ public:
+  explicit OwnCups(const std::string& folder) : folder_(folder) {}
+  ~OwnCups() {
+    unsetenv("CUPS_SERVER");
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  static std::string WhyNot() {
+    for (const char* file : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lp", "/usr/lib/cups/backend/cups-pdf",
+                             "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd"})
+      if (!fs::exists(file)) return std::string(file) + " is not installed";
+    if (geteuid() != 0) return "the cups-pdf backend runs only under a root daemon";
+    return "";
+  }
+  std::string Socket() const { return folder_ + "/cups.sock"; }
+  bool Start(const std::string& queue) {
+    for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log"}) fs::create_directories(folder_ + "/" + sub);
+    testing_support::WriteFile(folder_ + "/etc/cupsd.conf",
+                               "Listen " + Socket() + "\nWebInterface No\nBrowsing No\n"
+                               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    std::string files;
+    for (const auto& [key, sub] : std::vector<std::pair<std::string, std::string>>{
+             {"ServerRoot", "etc"}, {"RequestRoot", "spool"}, {"TempDir", "tmp"}, {"CacheDir", "cache"},
+             {"StateDir", "state"}, {"ErrorLog", "log/error_log"}, {"AccessLog", "log/access_log"},
+             {"PageLog", "log/page_log"}})
+      files += key + " " + folder_ + "/" + sub + "\n";
+    testing_support::WriteFile(folder_ + "/etc/cups-files.conf", files);
+    std::string conf = folder_ + "/etc/cupsd.conf", filesConf = folder_ + "/etc/cups-files.conf";
+    const char* argv[] = {"/usr/sbin/cupsd", "-f", "-c", conf.c_str(), "-s", filesConf.c_str(), nullptr};
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+    for (int i = 0; i < 100 && !fs::exists(Socket()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    setenv("CUPS_SERVER", Socket().c_str(), 1);
+    std::string add = "/usr/sbin/lpadmin -p " + queue +
+                      " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd >/dev/null 2>&1";
+    return fs::exists(Socket()) && std::system(add.c_str()) == 0;
+  }
+
+ private:
+  std::string folder_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(PrintCycle, PostScriptThroughARealSpoolerToCupsPdf) {
+  if (std::string why = OwnCups::WhyNot(); !why.empty()) GTEST_SKIP() << why;
+  if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  OwnCups cups(root / "cups");
+  ASSERT_TRUE(cups.Start("scalepadtest"));
+
+  // cups-pdf writes into the job owner's PDF folder.
+  std::string outFolder = std::string(getpwuid(geteuid())->pw_dir) + "/PDF";
+  bool folderWasThere = fs::exists(outFolder);
+  std::set<std::string> before;
+  if (folderWasThere)
+    for (const auto& entry : fs::directory_iterator(outFolder)) before.insert(entry.path().string());
+
+  UseRecordingMainProgram();
+  WriteDatabase("PSLTR     \x01");
+  ProgramRun run;
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  self[n > 0 ? n : 0] = '\0';
+  run.program = fs::relative(self, SCALEPAD_DIST).string();
+  run.workingDirectory = user;
+  run.drives = {{'C', root / "C"}};
+  run.script = "type Y\n";
+  run.mouse = false;
+  run.environment["SCALEPAD_LPT1"] = "|lp -d scalepadtest";
+  run.environment["CUPS_SERVER"] = cups.Socket();
+  run.environment["CHARTOUT_TEST_SCREEN"] = "W";
+  RunResult r = RunHeadless(run);
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_EQ(Restart(), "win\n");
+
+  std::string made;
+  for (int i = 0; i < 300 && made.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!fs::exists(outFolder)) continue;
+    for (const auto& entry : fs::directory_iterator(outFolder))
+      if (!before.count(entry.path().string()) && entry.path().extension() == ".pdf" &&
+          fs::file_size(entry.path()) > 0)
+        made = entry.path().string();
+  }
+  ASSERT_FALSE(made.empty()) << "cups-pdf made no PDF in " << outFolder;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it finish writing
+  std::string pbm = root / "spooled.pbm";
+  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r80 -sOutputFile=" + pbm + " '" + made +
+                        "' >/dev/null 2>&1";
+  int rendered = std::system(command.c_str());
+  std::error_code ignored;
+  fs::remove(made, ignored);
+  if (!folderWasThere) fs::remove(outFolder, ignored);
+  ASSERT_EQ(rendered, 0);
+  print_test::Dots page;
+  ASSERT_TRUE(print_test::ReadPbm(ReadFile(pbm), page));
+  ASSERT_EQ(page.width, 680);
+  Picture picture;
+  int wrong = 0;
+  for (int y = 0; y < 464; ++y)
+    for (int x = 0; x < 640; ++x) wrong += page.At(20 + x, 80 + y) != picture.Black(x, y);
+  EXPECT_EQ(wrong, 0) << "pixels that differ from the screen";
 }
 
 }  // namespace

@@ -248,10 +248,14 @@ Resolved Resolve(std::string_view dosPath) {
         result.error = dos::kPathNotFound;
         return result;
       }
+      // DOS keeps its names in capitals: a file or directory made now gets
+      // its name upper-cased, as DOS would show it.
+      std::string made = names[i];
+      for (char& c : made) c = char(std::toupper(static_cast<unsigned char>(c)));
       result.exists = false;
       result.isDirectory = false;
-      result.parts.push_back(names[i]);
-      path = Join(path, {names[i]});
+      result.parts.push_back(made);
+      path = Join(path, {made});
       break;
     }
     std::string next = Join(path, {found});

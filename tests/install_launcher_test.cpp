@@ -89,7 +89,7 @@ TEST_F(Installed, LauncherMapsDriveAToTheInstalledDiskette) {
   EXPECT_TRUE(SnapshotShows(snapshots.path(), "done", "press any key to start SCALEPAD!")) << out;
   for (const char* name : distributionList) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(ReadFile(c / (std::string("brodmark/scalepad/") + name)) == ReadFile(DistPath(name)));
+    EXPECT_TRUE(ReadFile(c / (std::string("BRODMARK/SCALEPAD/") + name)) == ReadFile(DistPath(name)));
   }
 
   TempDir c2, snapshots2;

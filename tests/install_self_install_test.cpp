@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-const std::string kInstalled = "brodmark/scalepad";  // as the installer creates it
+const std::string kInstalled = "BRODMARK/SCALEPAD";  // as the installer creates it
 
 std::string DistFolder() { return fs::path(DistPath("SCALEPAD.EXE")).parent_path().string(); }
 

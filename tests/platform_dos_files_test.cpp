@@ -90,7 +90,7 @@ TEST_F(DosFiles, NamesResolveInsideTheirDrive) {
       {"C:\\BRODMARK\\SCALEPAD\\DATA.DTA", 0, c + "/Brodmark/Scalepad/Data.dta"},
       {"c:/brodmark/scalepad/data.dta", 0, c + "/Brodmark/Scalepad/Data.dta"},
       {"SCALEPAD\\Data.DTA", 0, c + "/Brodmark/Scalepad/Data.dta"},  // relative to C:\BRODMARK
-      {"\\Brodmark\\Scalepad\\New.Txt", 0, c + "/Brodmark/Scalepad/New.Txt"},  // kept as given
+      {"\\Brodmark\\Scalepad\\New.Txt", 0, c + "/Brodmark/Scalepad/NEW.TXT"},  // made in capitals
       {"\\BRODMARK\\SCALEPAD\\DATA.DTA  ", 0, c + "/Brodmark/Scalepad/Data.dta"},
       {"C:..\\BRODMARK\\.\\SCALEPAD", 0, c + "/Brodmark/Scalepad"},
       {"C:\\", 0, c},
@@ -326,7 +326,7 @@ TEST_F(DosFiles, NamesDeleteRenameReplaceDirectories) {
   EXPECT_EQ(ErrorOf([] { dos::MakeDirectory("C:\\BRODMARK"); }), dos::kPathFileAccessError);
   EXPECT_EQ(ErrorOf([] { dos::MakeDirectory("C:\\NONE\\SUB"); }), dos::kPathNotFound);
   ASSERT_TRUE(dos::MakeDirectory("C:\\BRODMARK\\SCALEPAD"));
-  EXPECT_TRUE(testing_support::FileExists(driveC / "brodmark/SCALEPAD"));
+  EXPECT_TRUE(testing_support::FileExists(driveC / "BRODMARK/SCALEPAD"));
 }
 
 TEST_F(DosFiles, ReadOnlyFileOpensForReadingAndRefusesWrites) {

@@ -13,6 +13,7 @@
 #include "platform/backend_select.h"
 #include "platform/dos_state.h"
 #include "platform/handoff.h"
+#include "platform/program_loader.h"
 #include "platform/vga.h"
 
 namespace host {
@@ -65,6 +66,20 @@ void TakeHandOff() {
     std::fprintf(stderr, "%s: the display handed over cannot be shown\n", programName.c_str());
 }
 
+// SCALEPAD_COMMAND=LINE asks the program to act as the command processor
+// first: LINE (a program with its tail, or a batch file such as
+// C:\AUTOEXEC.BAT) runs as DOS would run it at boot, and this program's own
+// body never starts.
+void RunRequestedCommand() {
+  const char* setting = std::getenv("SCALEPAD_COMMAND");
+  if (setting == nullptr) return;
+  std::string line = setting;
+  unsetenv("SCALEPAD_COMMAND");  // the programs it starts run as themselves
+  loader::RunCommandLine(line);  // comes back only when the line cannot run
+  std::fprintf(stderr, "%s: bad command or file name\n", line.c_str());
+  std::exit(1);
+}
+
 }  // namespace
 
 void Start(int argc, char** argv, const char* name) {
@@ -78,6 +93,7 @@ void Start(int argc, char** argv, const char* name) {
   backend::quitRequested = false;
   backend::Use(ChosenBackend());
   TakeHandOff();
+  RunRequestedCommand();
 }
 
 void Shutdown() { backend::Shutdown(); }

@@ -42,6 +42,53 @@ std::vector<std::string> Menu(char title, int downs, std::vector<std::string> th
   return events;
 }
 
+// What the print program needs beside the main program: its own program
+// file (an empty one runs the built program) and the printer list and
+// driver library of the distribution.
+std::map<std::string, std::string> PrintFiles() {
+  return {{"C/BRODMARK/SCALEPAD/CHARTOUT.EXE", ""},
+          {"C/BRODMARK/SCALEPAD/PRINTERS.TXT", ReadFile(DistPath("PRINTERS.TXT"))},
+          {"C/BRODMARK/SCALEPAD/PRINTDRV.LIB", ReadFile(DistPath("PRINTDRV.LIB"))}};
+}
+
+// A distribution diskette in A: of small stand-ins for the 28 files (one
+// of them 5000 bytes, copied in three pieces), and an earlier install's
+// older README.TXT.
+std::map<std::string, std::string> Diskette() {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"README.TXT", "SCALEPAD.EXE", "MANUAL.TXT", "CHARTOUT.EXE", "LICENSE.TXT",
+                           "ORDER.TXT", "WHATSNEW.TXT", "PRINTERS.TXT", "PRINTDRV.LIB", "FILES.TXT",
+                           "SCALEPAD.ICO", "SCALEPAD.PNG", "INSTALL.BAT", "INSTALL.TXT", "AUTOEXEC.ADD",
+                           "MENU.BAT", "GRAPH.BAT", "PROFILE.BAT", "DAILY.BAT", "MARY.BAT",
+                           "MULTIUSR.TXT", "WINDOWS.TXT", "LINUX.TXT", "UNINSTAL.TXT", "KEYS.TXT",
+                           "SAMPLE.TXT", "FILE_ID.DIZ", "EXAMPLE.DTA"})
+    files[std::string("A/") + name] = std::string("new ") + name + "\r\n";
+  files["A/MANUAL.TXT"] = std::string(5000, 'm');
+  files["C/BRODMARK/SCALEPAD/README.TXT"] = "the old README\r\n";
+  return files;
+}
+
+// The boot file is the old one or the whole new one; the saved copy is the
+// older saved copy until the old boot file has been copied whole, and that
+// copy once the new boot file stands. The temporary file goes after a
+// failure (a power-off may leave it).
+std::string BootFileProblem(const WriteOperation::Files& before, const WriteOperation::Files& after,
+                            const WriteOperation::Files& done, bool crashed) {
+  auto get = [](const WriteOperation::Files& files, const char* path) {
+    auto it = files.find(path);
+    return it == files.end() ? std::string("<none>") : it->second;
+  };
+  const std::string oldBoot = get(before, "C/AUTOEXEC.BAT"), newBoot = get(done, "C/AUTOEXEC.BAT");
+  const std::string boot = get(after, "C/AUTOEXEC.BAT"), saved = get(after, "C/AUTOEXEC.SVD");
+  if (newBoot == oldBoot) return "the undisturbed run left the boot file as it was";
+  if (get(done, "C/AUTOEXEC.SVD") != oldBoot) return "the undisturbed run saved no copy of the old boot file";
+  if (boot != oldBoot && boot != newBoot) return "boot file torn: |" + boot + "|";
+  if (boot == newBoot && saved != oldBoot) return "the new boot file stands without the old one saved: |" + saved + "|";
+  if (saved != oldBoot && saved != get(before, "C/AUTOEXEC.SVD")) return "saved copy torn: |" + saved + "|";
+  if (!crashed && after.count("C/AUTOEXEC.$$$")) return "the temporary boot file stays behind";
+  return "";
+}
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 std::vector<WriteOperation> BuildTable() {
   std::vector<WriteOperation> ops;
@@ -87,6 +134,55 @@ std::vector<WriteOperation> BuildTable() {
          .arguments = {"M"}, .events = Menu('W', 4, {"type A", "key Enter"}), .menu = true,
          .wholeFile = true, .backup = "SCALEPAD.BKK"});
   }
+  {
+    // The first print: the driver list, a driver, port 1 and "Yes"; the
+    // print program stores the choice in record 2 and restarts the menu.
+    WriteOperation print{.name = "PrinterSettingsStore",
+                         .database = DatabaseBytes(150, "Ann", TwelveDays()),
+                         .files = PrintFiles(),
+                         .arguments = {"G"},
+                         .events = {"type P", "key Down", "key Enter", "type 1", "type Y"}};
+    print.printCycle = true;
+    print.filesProblem = [](const auto& before, const auto& after, const auto&, bool) -> std::string {
+      const std::string was = before.at("C/USER/SCALEPAD.DTA"), is = after.at("C/USER/SCALEPAD.DTA");
+      if (is.size() < 30 || is.substr(15, 4) != was.substr(15, 4)) return "the goal weight in record 2 changed";
+      return "";
+    };
+    add(print);
+  }
+  {
+    // A reinstallation from drive A over an earlier one that holds the
+    // user's database; the boot file is left alone ("n").
+    WriteOperation install{.name = "InstallationCopy", .database = Base(), .files = Diskette(),
+                           .arguments = {"instal"}, .events = {"type Y", "type A", "type n", "key Enter"},
+                           .wholeFile = true, .product = "EXAMPLE.DTA"};
+    install.folder = "C/BRODMARK/SCALEPAD";
+    install.ownMessages = {{61, "drive \"C\" is full!"},
+                           {70, " drive \"C\" is write protected! "},
+                           {71, " drive \"C\" not ready  --  is the drive door shut? "},
+                           {72, " disk media error! "}};
+    install.afterError = "Is the Installation Software in drive \"A\", \"B\", \"C\", \"D\", or \"E\"?";
+    install.rotateCodes = true;
+    install.stepsOn = "C:\\BRODMARK\\SCALEPAD\\";  // the copies, not the started copy's steps
+    install.ownFiles = {"C/BRODMARK/SCALEPAD/"};
+    add(install);
+
+    // The same with "y": the boot file gets the three lines.
+    WriteOperation boot = install;
+    boot.name = "AutoexecChange";
+    boot.events = {"type Y", "type A", "type y", "key Enter"};
+    boot.files["C/AUTOEXEC.BAT"] = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
+    boot.files["C/AUTOEXEC.SVD"] = "an older saved copy\r\n";
+    boot.ownMessages = {};
+    boot.afterError = "";
+    boot.rotateCodes = false;
+    boot.stepsOn = "c:\\AUTOEXEC.";  // the boot file's steps (the copy's are "C:\\BRODMARK...")
+    boot.ownFiles = {"C/BRODMARK/SCALEPAD/", "C/AUTOEXEC.BAT", "C/AUTOEXEC.SVD", "C/AUTOEXEC.$$$"};
+    boot.filesProblem = [](const auto& before, const auto& after, const auto& done, bool crashed) {
+      return BootFileProblem(before, after, done, crashed);
+    };
+    add(boot);
+  }
   const std::pair<const char*, const char*> exports[] = {
       {"I", "SCALEPAD.DIF"}, {"D", "SCALEPAD.DBF"}, {"C", "SCALEPAD.CSV"}};
   for (const auto& [key, file] : exports) {
@@ -115,11 +211,12 @@ const std::vector<WriteOperation>& WriteOperations() {
   return table;
 }
 
-OperationSandbox::OperationSandbox(const WriteOperation& op) : date_(op.date) {
+OperationSandbox::OperationSandbox(const WriteOperation& op) : date_(op.date), folder_(op.folder) {
   WriteFile(root_ / "C/BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
   MakeDirectories(root_ / "C/USER");
   MakeDirectories(root_ / "A");
-  WriteFile(root_ / "C/USER/SCALEPAD.DTA", op.database);
+  MakeDirectories(root_ / "B");
+  WriteFile(root_ / folder_ + "/SCALEPAD.DTA", op.database);
   for (const auto& [path, bytes] : op.files) WriteFile(root_ / path, bytes);
 }
 
@@ -131,12 +228,13 @@ RunResult OperationSandbox::Run(const std::vector<std::string>& events,
   ProgramRun run;
   run.arguments = arguments;
   run.workingDirectory = user();
-  run.drives = {{'A', root_ / "A"}, {'C', root_ / "C"}};
+  run.drives = {{'A', root_ / "A"}, {'B', root_ / "B"}, {'C', root_ / "C"}};
   run.script = script;
   run.snapshots = snapshots_.path();
   run.date = date_;
   run.mouse = false;
   run.environment = environment;
+  run.environment["SCALEPAD_LPT1"] = scratch_ / "lpt1";
   fs::remove(scratch_ / "fault.log");
   run.environment["SCALEPAD_FAULT_LOG"] = scratch_ / "fault.log";
   return RunHeadless(run, 60);

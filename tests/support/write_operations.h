@@ -3,6 +3,7 @@
 // that a database file is whole.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <optional>
@@ -30,6 +31,26 @@ struct WriteOperation {
   // Databases that a step before the operation's own write completes (the
   // next day's dropping of an old mark): also whole, logically.
   std::vector<std::string> alsoWhole = {};
+  // The working folder, relative to the sandbox's root; it holds the
+  // database (for the installation: an earlier install's own).
+  std::string folder = "C/USER";
+  // The operation's own message line for each error code, where it reports
+  // the error itself rather than through the error handler.
+  std::map<int, std::string> ownMessages = {};
+  // A print cycle: the print program's fatal "err = N" counts as the
+  // message, and a dismissed message either ends the run or is followed by
+  // the main program's menu.
+  bool printCycle = false;
+  std::string afterError = "";  // a text the screen shows once the message is dismissed
+  bool rotateCodes = false;     // each step fails with one error in turn, not with all four
+  std::string stepsOn = "";     // only the steps on files whose name holds this ("" = all)
+  // Further paths (a folder when it ends in "/") that the operation may change.
+  std::vector<std::string> ownFiles = {};
+  // Why the files after a failed or interrupted run are wrong ("" when they
+  // are right), given those before it and those of the undisturbed run.
+  using Files = std::map<std::string, std::string>;
+  std::function<std::string(const Files& before, const Files& after, const Files& done, bool crashed)>
+      filesProblem = nullptr;
 };
 
 inline void PrintTo(const WriteOperation& op, std::ostream* os) { *os << op.name; }
@@ -38,7 +59,8 @@ inline void PrintTo(const WriteOperation& op, std::ostream* os) { *os << op.name
 const std::vector<WriteOperation>& WriteOperations();
 
 // A host folder set up for one run of an operation: drive C with the
-// installed program and C:\USER, drive A a diskette.
+// installed program and the working folder (C:\USER), drives A and B
+// diskettes; the printer port LPT1 a file outside the drives.
 class OperationSandbox {
  public:
   explicit OperationSandbox(const WriteOperation& op);
@@ -53,10 +75,11 @@ class OperationSandbox {
   std::vector<std::string> FaultLog() const;  // lines of the last run's log
   const std::string& snapshots() const { return snapshots_.path(); }
   std::string root() const { return root_.path(); }
-  std::string user() const { return root_ / "C/USER"; }
+  std::string user() const { return root_ / folder_; }
 
  private:
   std::string date_;
+  std::string folder_;
   TempDir root_;
   TempDir snapshots_;
   TempDir scratch_;

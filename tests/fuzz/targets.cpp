@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/error_handler.h"
 #include "core/state.h"
 #include "database/database.h"
+#include "database/synchronise.h"
 #include "platform/control.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
@@ -187,6 +189,80 @@ int PrinterLibrary(const uint8_t* data, size_t size) {
   return 0;
 }
 
+// The diskette's database of a merge: the input is B:\SCALEPAD.DTA and a
+// script answers "B"; the local database is a whole one of Ann's each
+// time. Whatever the diskette holds, the local file stays a database whose
+// record 1 names an end inside it.
+int DisketteDatabase(const uint8_t* data, size_t size) {
+  Scratch();
+  const std::string b = Scratch() + "/B", c = Scratch() + "/C";
+  std::filesystem::create_directories(b);
+  {
+    std::ofstream out(b + "/SCALEPAD.DTA", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  std::string local = " 6             " " 150           " "Ann            ";
+  for (const char* day : {"06-10-1995 151 ", "06-12-1995 150 ", "06-14-1995   0 "}) local += day;
+  std::ofstream(c + "/SCALEPAD.DTA", std::ios::binary | std::ios::trunc) << local;
+  std::filesystem::remove(c + "/SCALEPAD.BKK");
+  std::filesystem::remove(c + "/BRODMARK.$$$");
+  std::ofstream(Scratch() + "/merge.script", std::ios::trunc) << "type B\nkey Enter\nkey Enter\nkey Enter\n";
+  setenv("SCALEPAD_DRIVE_B", b.c_str(), 1);
+  setenv("SCALEPAD_INPUT", (Scratch() + "/merge.script").c_str(), 1);
+  AsProgram([] { SynchroniseDatabases(); });
+  unsetenv("SCALEPAD_INPUT");
+  setenv("SCALEPAD_DRIVE_B", "", 1);
+  std::ifstream in(c + "/SCALEPAD.DTA", std::ios::binary);
+  std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const long last = after.size() >= 15 ? std::strtol(after.substr(0, 15).c_str(), nullptr, 10) : 0;
+  if (after.size() % 15 != 0 || last < 3 || static_cast<size_t>(last) * 15 > after.size()) std::abort();
+  return 0;
+}
+
+// PRINTERS.TXT as the print program's driver list reads it: records of 71
+// bytes from the list's file, control characters shown as blanks, the
+// driver column (columns 39-50) without its blanks; each name is then only
+// looked up in the distribution's PRINTDRV.LIB.
+int PrinterList(const uint8_t* data, size_t size) {
+  Scratch();
+  static const std::string library = [] {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "data/PRINTDRV.LIB", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  Put("BRODMARK/SCALEPAD/PRINTERS.TXT", data, size);
+  Put("BRODMARK/SCALEPAD/PRINTDRV.LIB", reinterpret_cast<const uint8_t*>(library.data()), library.size());
+  AsProgram([] {
+    dos::ErrorTrap trap;
+    const char* list = "c:\\brodmark\\scalepad\\printers.txt";
+    dos::Open(1, list, dos::OpenMode::Input);
+    dos::Close(1);
+    if (!dos::Open(1, list, dos::OpenMode::Random, 71)) return;
+    std::vector<std::string> names;
+    for (int number = 1; number <= 922; ++number) {
+      std::string record;
+      dos::GetRecord(1, number, record);
+      record.resize(71, ' ');
+      for (char& ch : record)
+        if (static_cast<unsigned char>(ch) < 32) ch = ' ';
+      std::string name;
+      for (char ch : record.substr(38, 12))
+        if (ch != ' ') name += ch;
+      if (!name.empty() && names.size() < 40 && std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+    }
+    dos::Close(1);
+    printkit::Reset();
+    printkit::InitGraphicsKernel();
+    printkit::SelectDisplayType(printkit::kDisplayVga640x480x16);
+    if (printkit::OpenDriverLibrary("c:\\brodmark\\scalepad\\PRINTDRV.LIB", 1, 0, 0) != 0) std::abort();
+    for (const std::string& name : names) {
+      printkit::PrinterDriver loaded;
+      if (printkit::LoadDriver(name, loaded) == 0) printkit::SelectDriver(loaded);
+    }
+  });
+  return 0;
+}
+
 struct Target {
   const char* name;
   int (*run)(const uint8_t*, size_t);
@@ -195,6 +271,7 @@ struct Target {
 inline const Target kTargets[] = {
     {"database", Database},         {"daily_check", DailyCheckReads}, {"text_items", TextItems},
     {"handoff_state", HandoffState}, {"input_script", InputScript},   {"printer_library", PrinterLibrary},
+    {"diskette_database", DisketteDatabase}, {"printer_list", PrinterList},
 };
 
 }  // namespace fuzz_targets

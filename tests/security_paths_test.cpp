@@ -31,21 +31,28 @@ TEST(Security, NoDosPathResolvesOutsideItsDrive) {
   MakeDirectories(root / "C/USER");
   setenv("SCALEPAD_DRIVE_C", (root / "C").c_str(), 1);
   setenv("SCALEPAD_DRIVE_A", (root / "A").c_str(), 1);
+  setenv("SCALEPAD_DRIVE_B", (root / "B/diskette").c_str(), 1);
   MakeDirectories(root / "A");
+  MakeDirectories(root / "B/diskette");
   drives::Reload();
   const std::string hostile[] = {"..\\..\\..", "C:\\..\\..\\etc\\passwd", "/etc/passwd", "\\..\\x",
                                  "../../x", "C:../../x", "A:\\..\\..\\..", "USER\\..\\..\\..\\y",
-                                 root.path() + "/outside", "C:\\USER\\....\\x", "..\\../..\\x.prd"};
+                                 root.path() + "/outside", "C:\\USER\\....\\x", "..\\../..\\x.prd",
+                                 // the merge's diskette file, on a drive whose folder is deeper
+                                 "A:..\\..\\SCALEPAD.DTA", "B:..\\..\\..\\SCALEPAD.DTA",
+                                 "B:\\..\\SCALEPAD.DTA", "B:SCALEPAD.DTA\\..\\..\\..\\x"};
   for (const std::string& name : hostile) {
     auto host = dos::HostPath(name);
     if (!host) continue;
     fs::path p = fs::weakly_canonical(*host);
     bool insideC = p.string().rfind(fs::weakly_canonical(root / "C").string(), 0) == 0;
     bool insideA = p.string().rfind(fs::weakly_canonical(root / "A").string(), 0) == 0;
-    EXPECT_TRUE(insideC || insideA) << name << " -> " << *host;
+    bool insideB = p.string().rfind(fs::weakly_canonical(root / "B/diskette").string(), 0) == 0;
+    EXPECT_TRUE(insideC || insideA || insideB) << name << " -> " << *host;
   }
   unsetenv("SCALEPAD_DRIVE_C");
   unsetenv("SCALEPAD_DRIVE_A");
+  unsetenv("SCALEPAD_DRIVE_B");
 }
 
 // The sample database's return path comes from SAVEDIR.TMP: whatever it

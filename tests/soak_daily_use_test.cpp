@@ -5,6 +5,7 @@
 // SCALEPAD_SOAK_DAYS sets the length (the bench runs three years).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -34,7 +35,7 @@ TEST(Soak, DailyUseKeepsTheDatabaseEqualToTheModel) {
   std::mt19937 random(1995);
   auto chance = [&](int percent) { return int(random() % 100) < percent; };
   const int days = SoakDays();
-  long starts = 0;
+  long starts = 0, edits = 0, merges = 0;
   auto began = std::chrono::steady_clock::now();
 
   auto run = [&](const std::string& today, std::vector<std::string> events,
@@ -80,12 +81,45 @@ TEST(Soak, DailyUseKeepsTheDatabaseEqualToTheModel) {
       model.RemoveLast();
       run(day, events, {"M"}, mark ? "menu removal of the mark" : "menu removal");
     }
+    const auto& held = model.days();
+    if (chance(4) && held.size() >= 6 && held.back().second != 0 && held[held.size() - 2].second != 0 &&
+        NextDay(held[held.size() - 2].first) == held.back().first) {
+      // The table opens at the last record; one row down is the day before it.
+      int changed = 140 + int(random() % 41);
+      model.SetWeight(held[held.size() - 2].first, changed);
+      ++edits;
+      run(day, {"type W", "key Down", "key Down", "key Down", "key Enter", "key Down",
+                "type " + std::to_string(changed), "key Esc", "type Y", "type Y"},
+          {"M"}, "table editor change");
+    }
+    if (chance(3) && held.size() >= 6) {
+      // The diskette: some of the last weeks' days the database lacks, and a
+      // day both hold with another weight (the local one stays).
+      std::vector<std::pair<std::string, int>> other;
+      std::string from = held[held.size() > 30 ? held.size() - 30 : 0].first;
+      for (std::string d = from; DateKey(d) < DateKey(day); d = NextDay(d)) {
+        bool have = std::any_of(held.begin(), held.end(), [&](const auto& h) { return h.first == d; });
+        if (d == held[held.size() - 3].first) other.push_back({d, 199});
+        else if (!have && chance(40)) other.push_back({d, 140 + int(random() % 41)});
+      }
+      if (chance(30)) other.push_back({day, 0});  // the diskette's own mark of today
+      WriteFile(sandbox.root() + "/B/SCALEPAD.DTA", DatabaseBytes(150, "Ann", other));
+      model.Merge(other);
+      ++merges;
+      run(day, {"type W", "key Down", "key Down", "key Down", "key Down", "key Enter", "type B", "key Enter"},
+          {"M"}, "merge from B:");
+    }
     if (HasFatalFailure()) return;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  std::printf("soak: %d virtual days, %ld program starts, %.1f s\n", days, starts, seconds);
+  std::printf("soak: %d virtual days, %ld program starts (%ld table changes, %ld merges), %.1f s\n", days,
+              starts, edits, merges, seconds);
+  EXPECT_GT(edits, 0) << "no table change in the soak";
+  EXPECT_GT(merges, 0) << "no merge in the soak";
   RecordProperty("days", days);
   RecordProperty("starts", std::to_string(starts));
+  RecordProperty("edits", std::to_string(edits));
+  RecordProperty("merges", std::to_string(merges));
 }
 
 }  // namespace

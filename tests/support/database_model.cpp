@@ -27,6 +27,29 @@ void DatabaseModel::RemoveLast() {
   if (!days_.empty()) days_.pop_back();
 }
 
+void DatabaseModel::SetWeight(const std::string& date, int weight) {
+  for (auto& day : days_)
+    if (day.first == date) day.second = weight;
+}
+
+void DatabaseModel::Merge(const std::vector<std::pair<std::string, int>>& other) {
+  auto withoutMark = [](std::vector<std::pair<std::string, int>> days) {
+    if (!days.empty() && days.back().second == 0) days.pop_back();
+    return days;
+  };
+  std::vector<std::pair<std::string, int>> local = withoutMark(days_), theirs = withoutMark(other), merged;
+  size_t i = 0, j = 0;
+  while (i < local.size() || j < theirs.size()) {
+    if (j == theirs.size() || (i < local.size() && DateKey(local[i].first) <= DateKey(theirs[j].first))) {
+      if (j < theirs.size() && local[i].first == theirs[j].first) ++j;
+      merged.push_back(local[i++]);
+    } else {
+      merged.push_back(theirs[j++]);
+    }
+  }
+  days_ = merged;
+}
+
 bool DatabaseModel::TodayRecorded(const std::string& today) const {
   return !days_.empty() && days_.back().first == today;
 }
@@ -42,6 +65,8 @@ std::vector<std::string> DatabaseModel::Records() const {
   }
   return records;
 }
+
+std::string DateKey(const std::string& date) { return date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2); }
 
 std::string NextDay(const std::string& date) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -61,7 +61,7 @@ TEST_F(Installed, TreeHoldsTheDisketteTheLauncherAndTheDesktopFiles) {
   EXPECT_NE(entry.find("\nExec=scalepad m\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=scalepad\n"), std::string::npos);
   const std::string autostart = ReadFile(Path("share/scalepad/autostart/scalepad-daily.desktop"));
-  EXPECT_NE(autostart.find("\nExec=scalepad 0\n"), std::string::npos) << autostart;
+  EXPECT_NE(autostart.find("\nExec=scalepad --boot\n"), std::string::npos) << autostart;
   for (const char* size : {"32x32", "64x64"}) {
     const std::string icon = ReadFile(Path(std::string("share/icons/hicolor/") + size + "/apps/scalepad.png"));
     EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n") << size;
@@ -99,6 +99,28 @@ TEST_F(Installed, LauncherMapsDriveAToTheInstalledDiskette) {
                                "' SCALEPAD_DRIVE_C='" + c2.path() + "' SCALEPAD_DRIVE_A=";
   EXPECT_EQ(Launch("instal", unmapped, work, out), 0) << out;
   EXPECT_TRUE(SnapshotShows(snapshots2.path(), "error", " drive \"A\" not ready  --  is the drive door shut?"));
+}
+
+// "scalepad --boot" runs C:\AUTOEXEC.BAT through SCALEPAD's command processor.
+TEST_F(Installed, LauncherBootRunsTheBootFile) {
+  TempDir work, c, snapshots;
+  WriteFile(c / "AUTOEXEC.BAT", "CD \\BRODMARK\\SCALEPAD\r\nSCALEPAD 0\r\nCD \\\r\n");
+  WriteFile(c / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
+  WriteFile(c / "BRODMARK/SCALEPAD/SCALEPAD.DTA", DatabaseBytes(150, "Ann", {{"06-15-1995", 160}}));
+  WriteFile(work / "script", "snapshot question\ntype L\nsnapshot later\nkey Enter\n");
+  const std::string headless = "SCALEPAD_VIDEO=headless SCALEPAD_MOUSE=none SCALEPAD_DATE=06-16-1995 "
+                               "SCALEPAD_INPUT='" + (work / "script") + "' SCALEPAD_SNAPSHOTS='" +
+                               snapshots.path() + "' SCALEPAD_DRIVE_C='" + c.path() + "'";
+  std::string out;
+  EXPECT_EQ(Launch("--boot", headless, work, out), 0) << out;
+  EXPECT_TRUE(SnapshotShows(snapshots.path(), "question", "Did you weigh yourself today Ann?")) << out;
+  EXPECT_TRUE(SnapshotShows(snapshots.path(), "later",
+                            "The SCALEPAD program will ask for your weight if run again today."));
+
+  TempDir empty;
+  const std::string noBootFile = "SCALEPAD_VIDEO=headless SCALEPAD_DRIVE_C='" + empty.path() + "'";
+  EXPECT_EQ(Launch("--boot", noBootFile, work, out), 1) << out;
+  EXPECT_NE(out.find("bad command or file name"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -219,18 +219,21 @@ TEST_P(WindowFlow, TheWindowShowsWhatTheHeadlessSnapshotsShow) {
     Stop(program);
     FAIL() << "no window titled SCALEPAD\n" << ReadFile(log);
   }
+  // Every key of these flows changes the screen: after each, the window is
+  // given time to change and then to settle, so that the program has taken
+  // the key before the next one comes.
+  std::string shown = window.Settle();
   for (const Step& step : flow.steps) {
     if (step.kind == Step::kType) window.Type(step.text);
     if (step.kind == Step::kKey) window.Key(XdotoolKey(step.text));
     if (step.kind != Step::kMoment) {
-      window.Settle();  // the program has taken the key before the next one comes
+      shown = window.SettleAfter(shown);
       continue;
     }
     for (const std::string& words : step.shows)
       EXPECT_TRUE(SnapshotShows(shots, step.text, words)) << step.text << " does not show: " << words;
     std::string expected = PngRgb(server, shots + "/" + step.text + ".png");
     ASSERT_FALSE(expected.empty()) << step.text;
-    std::string shown = window.Settle();
     // A late change or a blinking text screen: the window may take a moment more to agree.
     if (shown != expected) shown = window.Match(expected, 3);
     EXPECT_EQ(DifferingPixels(shown, expected), 0u)

@@ -212,6 +212,12 @@ std::string ScalepadWindow::Settle(double seconds, bool* settled) {
   return previous;
 }
 
+std::string ScalepadWindow::SettleAfter(const std::string& before, double seconds) {
+  double end = Now() + seconds;
+  while (Grab() == before && Now() < end) Sleep(30);
+  return Settle();
+}
+
 std::string ScalepadWindow::Match(const std::string& expected, double seconds) {
   double end = Now() + seconds;
   std::string best;

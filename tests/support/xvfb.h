@@ -62,7 +62,10 @@ class ScalepadWindow {
   // The window's pixels now, as 8-bit RGB rows of 640 pixels ("" when it cannot be read).
   std::string Grab();
   // Waits until two captures 200 ms apart are equal (at most `seconds`); the last capture.
-  std::string Settle(double seconds = 5, bool* settled = nullptr);
+  std::string Settle(double seconds = 3, bool* settled = nullptr);
+  // Waits until the window no longer shows `before` (at most `seconds`), then
+  // until it settles: the screen that a key leads to.
+  std::string SettleAfter(const std::string& before, double seconds = 3);
   // The first capture within `seconds` equal to `expected`, or else the closest one seen.
   std::string Match(const std::string& expected, double seconds);
 

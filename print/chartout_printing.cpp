@@ -11,19 +11,8 @@
 namespace {
 
 [[noreturn]] void ShowLibraryMissing() {
-  vga::SetMode(3);
-  bios::ClearScreen();
-  bios::SetColour(15, 4);
-  bios::SetCursor(10, 15);
-  bios::Print("   Cannot find \"C:\\BRODMARK\\SCALEPAD\\PRINTDRV.LIB\"   ");
-  bios::SetCursor(11, 15);
-  bios::Print("         this file is required for printing!        ");
-  bios::SetColour(7, 0);
-  bios::SetCursor(13, 29);
-  bios::Print("press any key to continue");
-  std::string k;
-  WaitKey(k);
-  RestartMainProgram(sampleFlag);
+  ShowMissingFileAndRestart("   Cannot find \"C:\\BRODMARK\\SCALEPAD\\PRINTDRV.LIB\"   ",
+                            "         this file is required for printing!        ");
 }
 
 // The black-and-white preview: only the message keeps its colour.

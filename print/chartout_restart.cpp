@@ -38,20 +38,25 @@ void RestartMainProgram(int sample) {
   ShowFatalError(dos::kDeviceUnavailable);
 }
 
-void ChartoutErrorHandler(int code) {
-  if (code != dos::kFileNotFound || restarting) ShowFatalError(code);
-  // In practice the printer list is the file that is missing.
+void ShowMissingFileAndRestart(const std::string& firstLine, const std::string& secondLine) {
   vga::SetMode(3);
   bios::ClearScreen();
   bios::SetColour(15, 4);
   bios::SetCursor(10, 15);
-  bios::Print("   Can not find \"C:\\BRODMARK\\SCALEPAD\\PRINTERS.TXT\"   ");
+  bios::Print(firstLine);
   bios::SetCursor(11, 15);
-  bios::Print("   this file is required to change printer drivers!   ");
+  bios::Print(secondLine);
   bios::SetColour(7, 0);
   bios::SetCursor(13, 29);
   bios::Print("press any key to continue");
   std::string k;
   WaitKey(k);
   RestartMainProgram(sampleFlag);
+}
+
+void ChartoutErrorHandler(int code) {
+  if (code != dos::kFileNotFound || restarting) ShowFatalError(code);
+  // In practice the printer list is the file that is missing.
+  ShowMissingFileAndRestart("   Can not find \"C:\\BRODMARK\\SCALEPAD\\PRINTERS.TXT\"   ",
+                            "   this file is required to change printer drivers!   ");
 }

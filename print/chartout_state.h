@@ -18,6 +18,9 @@ constexpr int kPortExit = 6;
 
 // Ends the print program by running the main program in menu mode.
 [[noreturn]] void RestartMainProgram(int sample);
+// The text-mode message of a file the print program cannot do without,
+// then the restart of the main program.
+[[noreturn]] void ShowMissingFileAndRestart(const std::string& firstLine, const std::string& secondLine);
 void ChartoutErrorHandler(int code);
 
 void ReadPrinterSettings();

@@ -113,6 +113,18 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+namespace {
+
+// The process that holds an X display number, from its lock file (0: none).
+pid_t LockOwner(const std::string& number) {
+  std::string text = ReadAll("/tmp/.X" + number + "-lock");
+  size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return 0;
+  return static_cast<pid_t>(std::atol(text.c_str() + start));
+}
+
+}  // namespace
+
 XServer::XServer(const std::string& folder) : folder_(folder) {
   fs::create_directories(folder_);
   for (int n = 40 + getpid() % 50; n < 300; ++n) {
@@ -126,7 +138,9 @@ XServer::XServer(const std::string& folder) : folder_(folder) {
       if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // lost the race for this number
       Sleep(50);
     }
-    if (fs::exists(socket) && kill(pid_, 0) == 0) return;
+    // Two tests may try the same number at once: the server is ours only
+    // when the display's lock file names our process.
+    if (fs::exists(socket) && LockOwner(number) == pid_) return;
     Stop(pid_);
     pid_ = -1;
   }

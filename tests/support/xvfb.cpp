@@ -1,5 +1,7 @@
 #include "tests/support/xvfb.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/run_program.h"
 
 extern char** environ;
 
@@ -282,6 +286,73 @@ std::string DescribeDifference(const std::string& shown, const std::string& expe
   }
   if (right >= 0) out << " within (" << left << "," << top << ")-(" << right << "," << bottom << ")";
   return out.str();
+}
+
+FlowStep TypeStep(std::string text) { return {FlowStep::kType, std::move(text), {}}; }
+FlowStep KeyStep(std::string name) { return {FlowStep::kKey, std::move(name), {}}; }
+FlowStep MomentStep(std::string name, std::vector<std::string> shows, double within) {
+  return {FlowStep::kMoment, std::move(name), std::move(shows), within};
+}
+
+std::string FlowScript(const std::vector<FlowStep>& steps) {
+  std::string script;
+  for (const FlowStep& step : steps) {
+    if (step.kind == FlowStep::kType) script += "type " + step.text + "\n";
+    if (step.kind == FlowStep::kKey) script += "key " + step.text + "\n";
+    if (step.kind == FlowStep::kMoment) script += "snapshot " + step.text + "\n";
+  }
+  return script;
+}
+
+std::string XdotoolKey(const std::string& scriptName) {
+  if (scriptName == "Enter") return "Return";
+  if (scriptName == "Esc") return "Escape";
+  if (scriptName == "PgDn") return "Next";
+  if (scriptName == "PgUp") return "Prior";
+  return scriptName;  // Up, Down, Left, Right, F1..F10
+}
+
+Settings WindowSettings(const XServer& server, const std::string& folder, const std::map<char, std::string>& drives,
+                        const std::string& date, const Settings& more) {
+  Settings settings = {{"DISPLAY", server.Display()}, {"SCALEPAD_SCALE", "1"}, {"SCALEPAD_DATE", date},
+                       {"SCALEPAD_MOUSE", "none"},   {"XDG_DATA_HOME", folder + "/data"},
+                       {"XDG_RUNTIME_DIR", folder + "/run"}};
+  for (char drive = 'A'; drive <= 'E'; ++drive) {
+    auto it = drives.find(drive);
+    settings.push_back({std::string("SCALEPAD_DRIVE_") + drive, it == drives.end() ? "" : it->second});
+  }
+  bool printer = false;
+  for (const auto& setting : more) printer = printer || setting.first == "SCALEPAD_LPT1";
+  if (!printer) settings.push_back({"SCALEPAD_LPT1", ""});
+  settings.insert(settings.end(), more.begin(), more.end());
+  fs::create_directories(folder + "/data");
+  fs::create_directories(folder + "/run");
+  fs::permissions(folder + "/run", fs::perms::owner_all, fs::perm_options::replace);
+  return settings;
+}
+
+void PlayFlow(ScalepadWindow& window, const XServer& server, const std::vector<FlowStep>& steps,
+              const std::string& shots, const std::string& log) {
+  // Every key of a flow changes the screen: after each, the window is given
+  // time to change and then to settle, so that the program has taken the key
+  // before the next one comes (most screens discard keys typed ahead).
+  std::string shown = window.Settle();
+  for (const FlowStep& step : steps) {
+    if (step.kind == FlowStep::kType) window.Type(step.text);
+    if (step.kind == FlowStep::kKey) window.Key(XdotoolKey(step.text));
+    if (step.kind != FlowStep::kMoment) {
+      shown = window.SettleAfter(shown);
+      continue;
+    }
+    for (const std::string& words : step.shows)
+      EXPECT_TRUE(SnapshotShows(shots, step.text, words)) << step.text << " does not show: " << words;
+    std::string expected = PngRgb(server, shots + "/" + step.text + ".png");
+    ASSERT_FALSE(expected.empty()) << "no snapshot " << step.text;
+    // A late change, a long wait or a blinking text: the window may take a while to agree.
+    if (shown != expected) shown = window.Match(expected, step.within);
+    EXPECT_EQ(DifferingPixels(shown, expected), 0u)
+        << step.text << ": " << DescribeDifference(shown, expected) << "\n" << ReadAll(log);
+  }
 }
 
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,5 +83,33 @@ std::string PngRgb(const XServer& server, const std::string& png);
 std::size_t DifferingPixels(const std::string& a, const std::string& b);
 // Where two images differ, for a failure message: count, sizes and the box around the differences.
 std::string DescribeDifference(const std::string& shown, const std::string& expected);
+
+// A flow played in the window after a headless run of the same keys: keys
+// typed, one key by its input-script name, or a moment whose window capture
+// must equal the headless snapshot of that name.
+struct FlowStep {
+  enum Kind { kType, kKey, kMoment } kind;
+  std::string text;                // the text typed, the key's name, or the moment's name
+  std::vector<std::string> shows;  // a moment: texts its snapshot shows
+  double within = 3;               // a moment: seconds the window may take to come to it
+};
+FlowStep TypeStep(std::string text);
+FlowStep KeyStep(std::string name);
+FlowStep MomentStep(std::string name, std::vector<std::string> shows, double within = 3);
+// The headless input script of the steps (a snapshot at every moment).
+std::string FlowScript(const std::vector<FlowStep>& steps);
+// An input-script key name as xdotool calls it.
+std::string XdotoolKey(const std::string& scriptName);
+// A program in the window on `server`: the display, scale 1, the date, no
+// mouse, the drives A to E (unmapped unless given), LPT1 unmapped unless
+// given in `more`, and XDG folders of its own under `folder`.
+Settings WindowSettings(const XServer& server, const std::string& folder, const std::map<char, std::string>& drives,
+                        const std::string& date, const Settings& more = {});
+// Sends the steps to the window, each key once the screen of the one before
+// has come and settled, and at each moment checks the snapshot's texts and
+// compares the window with shots/NAME.png (failures name the moment and
+// show `log`, the program's output).
+void PlayFlow(ScalepadWindow& window, const XServer& server, const std::vector<FlowStep>& steps,
+              const std::string& shots, const std::string& log);
 
 }  // namespace testing_support

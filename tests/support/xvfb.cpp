@@ -344,8 +344,12 @@ void PlayFlow(ScalepadWindow& window, const XServer& server, const std::vector<F
       shown = window.SettleAfter(shown);
       continue;
     }
-    for (const std::string& words : step.shows)
-      EXPECT_TRUE(SnapshotShows(shots, step.text, words)) << step.text << " does not show: " << words;
+    for (const std::string& words : step.shows) {
+      if (SnapshotShows(shots, step.text, words)) continue;
+      std::string rows;
+      for (const std::string& row : SnapshotText(shots, step.text)) rows += row + "\n";
+      ADD_FAILURE() << step.text << " does not show: " << words << "\n" << rows;
+    }
     std::string expected = PngRgb(server, shots + "/" + step.text + ".png");
     ASSERT_FALSE(expected.empty()) << "no snapshot " << step.text;
     // A late change, a long wait or a blinking text: the window may take a while to agree.

@@ -1,0 +1,292 @@
+// A graph printed from the real window through a real print queue: SCALEPAD
+// G in the window, "P", a PostScript driver and parallel port #1 chosen in
+// CHARTOUT's window, the job sent by lp to a CUPS daemon of the test's own
+// with a cups-pdf queue. The PDF must be the black-and-white graph pixel for
+// pixel; the same keys run headless (printing into a file) and every moment
+// of the window must equal its headless snapshot.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/state.h"
+#include "database/database.h"
+#include "graphs/graph_engine.h"
+#include "graphs/graph_screens.h"
+#include "platform/dos_files.h"
+#include "platform/drives.h"
+#include "platform/host.h"
+#include "platform/vga.h"
+#include "screen/panels.h"
+#include "tests/fixtures/print/decoders.h"
+#include "tests/support/run_program.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+const std::string kInstall = "BRODMARK/SCALEPAD";
+const std::string kDate = "06-16-1995";
+const std::string kQueue = "scalepadwindow";
+
+std::string Database() {
+  std::vector<std::pair<std::string, int>> days;
+  for (int d = 1; d <= 12; ++d) {
+    char date[16];
+    std::snprintf(date, sizeof date, "06-%02d-1995", d);
+    days.push_back({date, 160 - d / 2 - d % 3});
+  }
+  return DatabaseBytes(150, "Ann", days);
+}
+
+void Prepare(const std::string& c) {
+  for (const char* file : {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"})
+    WriteFile(c + "/" + kInstall + "/" + file, ReadFile(DistPath(file)));
+  WriteFile(c + "/USER/SCALEPAD.DTA", Database());
+}
+
+// A CUPS daemon on a socket of its own, with its files in a folder of the
+// test's, and one cups-pdf queue. cups-pdf writes into the PDF folder of the
+// job owner's home and runs only under a root daemon.
+class OwnCups {
+ public:
+  explicit OwnCups(const std::string& folder) : folder_(folder) {}
+  ~OwnCups() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      if (WaitForExit(pid_, 10) < 0) Stop(pid_);
+    }
+  }
+  static std::string WhyNot() {
+    for (const char* file : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lp", "/usr/lib/cups/backend/cups-pdf",
+                             "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd"})
+      if (!fs::exists(file)) return std::string(file) + " is not installed";
+    if (geteuid() != 0) return "the cups-pdf backend runs only under a root daemon";
+    return "";
+  }
+  std::string Socket() const { return folder_ + "/cups.sock"; }
+  bool Start(const std::string& queue) {
+    for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log"}) fs::create_directories(folder_ + "/" + sub);
+    WriteFile(folder_ + "/etc/cupsd.conf", "Listen " + Socket() + "\nWebInterface No\nBrowsing No\n"
+                                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    std::string files;
+    for (const auto& [key, sub] : std::vector<std::pair<std::string, std::string>>{
+             {"ServerRoot", "etc"}, {"RequestRoot", "spool"}, {"TempDir", "tmp"}, {"CacheDir", "cache"},
+             {"StateDir", "state"}, {"ErrorLog", "log/error_log"}, {"AccessLog", "log/access_log"},
+             {"PageLog", "log/page_log"}})
+      files += key + " " + folder_ + "/" + sub + "\n";
+    WriteFile(folder_ + "/etc/cups-files.conf", files);
+    pid_ = Spawn({"/usr/sbin/cupsd", "-f", "-c", folder_ + "/etc/cupsd.conf", "-s", folder_ + "/etc/cups-files.conf"},
+                 {}, folder_ + "/log/cupsd.out");
+    for (int i = 0; i < 100 && !fs::exists(Socket()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string add = "/usr/sbin/lpadmin -h " + Socket() + " -p " + queue +
+                      " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd >/dev/null 2>&1";
+    return pid_ > 0 && fs::exists(Socket()) && std::system(add.c_str()) == 0;
+  }
+  std::string Log() const { return ReadFile(folder_ + "/log/error_log"); }
+
+ private:
+  std::string folder_;
+  pid_t pid_ = -1;
+};
+
+// The graph screen of "SCALEPAD G" drawn in this process on the headless
+// adapter, over a drive C of its own: the attributes behind the snapshot's
+// colours, which the colours alone do not tell apart (black, teal and white
+// each stand for one attribute that prints black and one that prints white).
+struct GraphScreen {
+  explicit GraphScreen(const std::string& c) {
+    Prepare(c);
+    WriteFile(c + "/script.txt", "key Esc\n");
+    setenv("SCALEPAD_VIDEO", "headless", 1);
+    setenv("SCALEPAD_MOUSE", "none", 1);
+    setenv("SCALEPAD_DATE", kDate.c_str(), 1);
+    setenv("SCALEPAD_INPUT", (c + "/script.txt").c_str(), 1);
+    setenv("SCALEPAD_DRIVE_C", c.c_str(), 1);
+    setenv("SCALEPAD_DRIVE_A", "", 1);
+    char name[] = "SCALEPAD";
+    char* argv[] = {name, nullptr};
+    host::Start(1, argv, "SCALEPAD.EXE");
+    drives::Reload();
+    dos::SetCurrentDrive(2);
+    dos::ChangeDirectory("C:\\USER");
+    showActual = 0;
+    menuMode = 0;
+    exampleDatabase = 0;
+    embeddedGraph = 0;
+    skipStatistics = 0;
+    InitGraphicsScreen();
+    LoadDatabase();
+    ShowDailyGraphs();  // the Esc of the script leaves it standing
+    dos::CloseAll();
+  }
+  // The print area, rows 0 to 463, as 8-bit RGB.
+  std::string PrintAreaRgb() const {
+    std::vector<std::uint32_t> frame(640 * 480);
+    vga::RenderFrame(std::span<std::uint32_t>(frame), true);
+    std::string rgb;
+    for (int i = 0; i < 640 * 464; ++i)
+      for (int shift : {16, 8, 0}) rgb += static_cast<char>(frame[i] >> shift & 0xff);
+    return rgb;
+  }
+  // Attributes 0 to 6 print black.
+  bool Black(int x, int y) const { return vga::GetPixel(x, y) <= 6; }
+};
+
+// Pixels of the print area that a page rendered at 80 dpi shows otherwise
+// than the screen (Letter: the area 8 inches wide at (20, 80)); a page of
+// the wrong size counts as all wrong.
+int WrongPixels(const std::string& pbm, const GraphScreen& screen, int* black) {
+  print_test::Dots page;
+  if (!print_test::ReadPbm(ReadFile(pbm), page) || page.width != 680 || page.height != 880) return 640 * 480;
+  int wrong = 0;
+  *black = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      bool expected = y < 464 && screen.Black(x, y);  // text row 30 is not printed
+      wrong += page.At(20 + x, 80 + y) != expected;
+      *black += expected;
+    }
+  return wrong;
+}
+
+bool Render(const std::string& document, const std::string& pbm) {
+  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r80 -sOutputFile='" + pbm + "' '" +
+                        document + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+const std::string kMenuFooter = "press \"F1\" for instructions, \"Esc\" to quit";
+
+std::vector<FlowStep> Steps() {
+  std::vector<FlowStep> steps = {
+      MomentStep("graphs", {"Ann's Weights", "press \"P\" to print this graph"}),
+      TypeStep("p"),
+      // The list's first prompt blinks: the window must match it in its visible phase.
+      MomentStep("list", {"Please select the appropriate driver for your printer",
+                          "LaserJet/DesketJet - All Models     PCL75.PRD"}),
+      KeyStep("PgDn"),
+      KeyStep("PgDn"),
+  };
+  // From the maker's line 29 lines down: the LaserJet IIISi on Letter paper.
+  for (int i = 0; i < 9; ++i) steps.push_back(KeyStep("Down"));
+  steps.push_back(MomentStep("chosen", {"LaserJet IIISi                      PSLTR.PRD"}));
+  steps.push_back(KeyStep("Enter"));
+  steps.push_back(MomentStep("port", {"How is your printer connected to your printer?"}));
+  steps.push_back(TypeStep("1"));
+  steps.push_back(MomentStep("confirm", {"The installed printer driver is:  \"PSLTR.PRD\"",
+                                         "The selected printer port is:  \"parallel port #1\""}));
+  steps.push_back(TypeStep("Y"));
+  // Printed, the settings stored, and SCALEPAD started again in its menu.
+  steps.push_back(MomentStep("menu", {"Why SCALEPAD?", kMenuFooter}, 20));
+  return steps;
+}
+
+// The PDF files of a folder.
+std::set<std::string> Pdfs(const std::string& folder) {
+  std::set<std::string> found;
+  std::error_code ignored;
+  if (fs::exists(folder))
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+      if (entry.path().extension() == ".pdf") found.insert(entry.path().string());
+  return found;
+}
+
+TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsTheBlackAndWhiteScreen) {
+  if (std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing << " is not installed";
+  if (std::string why = OwnCups::WhyNot(); !why.empty()) GTEST_SKIP() << why;
+  TempDir root;
+  const std::string windowC = root / "window/C", headlessC = root / "headless/C", shots = root / "shots";
+  Prepare(windowC);
+  Prepare(headlessC);
+  MakeDirectories(shots);
+  const std::vector<FlowStep> steps = Steps();
+
+  ProgramRun run;
+  run.arguments = {"G"};
+  run.workingDirectory = headlessC + "/USER";
+  run.drives = {{'C', headlessC}};
+  run.script = FlowScript(steps);
+  run.snapshots = shots;
+  run.date = kDate;
+  run.mouse = false;
+  run.environment["SCALEPAD_LPT1"] = root / "headless/lpt1.ps";
+  RunResult headless = RunHeadless(run, 60);
+  ASSERT_EQ(headless.status, 3) << "the script runs out in the menu\n" << headless.standardError;
+
+  OwnCups cups(root / "cups");
+  ASSERT_TRUE(cups.Start(kQueue)) << cups.Log();
+  const std::string outFolder = std::string(getpwuid(geteuid())->pw_dir) + "/PDF";
+  const bool folderWasThere = fs::exists(outFolder);
+  const std::set<std::string> before = Pdfs(outFolder);
+
+  XServer server(root / "x");
+  ASSERT_TRUE(server.Running()) << server.Log();
+  const std::string log = root / "window/program.log";
+  Settings settings = WindowSettings(server, root / "window", {{'C', windowC}}, kDate,
+                                     {{"SCALEPAD_LPT1", "|lp -h " + cups.Socket() + " -d " + kQueue}});
+  pid_t program = Spawn({DistPath("SCALEPAD.EXE"), "G"}, settings, log, windowC + "/USER");
+  ASSERT_GT(program, 0);
+  ScalepadWindow window(server);
+  if (!window.Find()) {
+    Stop(program);
+    FAIL() << "no window titled SCALEPAD\n" << ReadFile(log);
+  }
+  PlayFlow(window, server, steps, shots, log);
+  Stop(program);
+
+  // The choice is stored in both runs: PSLTR on port 1.
+  for (const std::string& c : {windowC, headlessC})
+    EXPECT_EQ(ReadFile(c + "/USER/SCALEPAD.DTA").substr(15, 15), std::string(" 150PSLTR     \x01")) << c;
+
+  std::string made;
+  for (int i = 0; i < 300 && made.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const std::string& pdf : Pdfs(outFolder))
+      if (!before.count(pdf) && fs::file_size(pdf) > 0) made = pdf;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let cups-pdf finish writing
+  const std::string spooled = root / "spooled.pdf";
+  if (!made.empty()) fs::copy_file(made, spooled);
+  std::error_code ignored;
+  if (!made.empty()) fs::remove(made, ignored);
+  if (!folderWasThere) fs::remove(outFolder, ignored);
+  ASSERT_FALSE(made.empty()) << "cups-pdf made no PDF in " << outFolder << "\n" << cups.Log();
+
+  // The screen behind the snapshot, attribute by attribute.
+  GraphScreen screen(root / "graph/C");
+  const std::string snapshot = PngRgb(server, shots + "/graphs.png");
+  ASSERT_EQ(snapshot.size(), 640u * 480 * 3);
+  EXPECT_TRUE(screen.PrintAreaRgb() == snapshot.substr(0, 640 * 464 * 3)) << "the graph drawn here is not the snapshot's";
+
+  struct Printed {
+    const char* what;
+    std::string document;
+  } printed[] = {{"the window's print through the queue", spooled},
+                 {"the headless print into a file", root / "headless/lpt1.ps"}};
+  for (const Printed& p : printed) {
+    SCOPED_TRACE(p.what);
+    const std::string pbm = p.document + ".pbm";
+    ASSERT_TRUE(Render(p.document, pbm));
+    int black = 0;
+    EXPECT_EQ(WrongPixels(pbm, screen, &black), 0) << "pixels that differ from the screen";
+    EXPECT_GT(black, 1000);
+  }
+}
+
+}  // namespace

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <span>
 #include <string>
 #include <thread>
@@ -197,13 +197,15 @@ std::vector<FlowStep> Steps() {
   return steps;
 }
 
-// The PDF files of a folder.
-std::set<std::string> Pdfs(const std::string& folder) {
-  std::set<std::string> found;
+// The PDF files of a folder and when each was last written. cups-pdf names
+// a file after the document's title, so a job of another test may write the
+// same name: a file is new when its time has changed.
+std::map<std::string, fs::file_time_type> Pdfs(const std::string& folder) {
+  std::map<std::string, fs::file_time_type> found;
   std::error_code ignored;
   if (fs::exists(folder))
     for (const auto& entry : fs::directory_iterator(folder, ignored))
-      if (entry.path().extension() == ".pdf") found.insert(entry.path().string());
+      if (entry.path().extension() == ".pdf") found[entry.path().string()] = entry.last_write_time(ignored);
   return found;
 }
 
@@ -233,7 +235,7 @@ TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsTheBlackAndWhiteScre
   ASSERT_TRUE(cups.Start(kQueue)) << cups.Log();
   const std::string outFolder = std::string(getpwuid(geteuid())->pw_dir) + "/PDF";
   const bool folderWasThere = fs::exists(outFolder);
-  const std::set<std::string> before = Pdfs(outFolder);
+  const auto before = Pdfs(outFolder);
 
   XServer server(root / "x");
   ASSERT_TRUE(server.Running()) << server.Log();
@@ -257,8 +259,11 @@ TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsTheBlackAndWhiteScre
   std::string made;
   for (int i = 0; i < 300 && made.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (const std::string& pdf : Pdfs(outFolder))
-      if (!before.count(pdf) && fs::file_size(pdf) > 0) made = pdf;
+    for (const auto& [pdf, written] : Pdfs(outFolder)) {
+      auto old = before.find(pdf);
+      std::error_code ignored;
+      if ((old == before.end() || old->second != written) && fs::file_size(pdf, ignored) > 0) made = pdf;
+    }
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let cups-pdf finish writing
   const std::string spooled = root / "spooled.pdf";

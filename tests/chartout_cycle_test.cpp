@@ -25,6 +25,7 @@
 #include "platform/vga.h"
 #include "screen/panels.h"
 #include "tests/fixtures/print/decoders.h"
+#include "tests/support/cups_daemon.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -346,59 +347,10 @@ TEST_F(PrintCycle, StartedFromTheTerminalOnlyPrintsTheGuard) {
   EXPECT_TRUE(fs::is_empty(user)) << "no file opened or made";
 }
 
-// A CUPS daemon of the test's own, with a cups-pdf queue, for the one job
-// that goes through a real spooler. Skipped where CUPS or cups-pdf is not
-// installed, or without the root rights that the cups-pdf backend needs.
-class OwnCups {
- public:
-  explicit OwnCups(const std::string& folder) : folder_(folder) {}
-  ~OwnCups() {
-    unsetenv("CUPS_SERVER");
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  static std::string WhyNot() {
-    for (const char* file : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lp", "/usr/lib/cups/backend/cups-pdf",
-                             "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd"})
-      if (!fs::exists(file)) return std::string(file) + " is not installed";
-    if (geteuid() != 0) return "the cups-pdf backend runs only under a root daemon";
-    return "";
-  }
-  std::string Socket() const { return folder_ + "/cups.sock"; }
-  bool Start(const std::string& queue) {
-    for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log"}) fs::create_directories(folder_ + "/" + sub);
-    testing_support::WriteFile(folder_ + "/etc/cupsd.conf",
-                               "Listen " + Socket() + "\nWebInterface No\nBrowsing No\n"
-                               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-    std::string files;
-    for (const auto& [key, sub] : std::vector<std::pair<std::string, std::string>>{
-             {"ServerRoot", "etc"}, {"RequestRoot", "spool"}, {"TempDir", "tmp"}, {"CacheDir", "cache"},
-             {"StateDir", "state"}, {"ErrorLog", "log/error_log"}, {"AccessLog", "log/access_log"},
-             {"PageLog", "log/page_log"}})
-      files += key + " " + folder_ + "/" + sub + "\n";
-    testing_support::WriteFile(folder_ + "/etc/cups-files.conf", files);
-    std::string conf = folder_ + "/etc/cupsd.conf", filesConf = folder_ + "/etc/cups-files.conf";
-    const char* argv[] = {"/usr/sbin/cupsd", "-f", "-c", conf.c_str(), "-s", filesConf.c_str(), nullptr};
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-    for (int i = 0; i < 100 && !fs::exists(Socket()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    setenv("CUPS_SERVER", Socket().c_str(), 1);
-    std::string add = "/usr/sbin/lpadmin -p " + queue +
-                      " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd >/dev/null 2>&1";
-    return fs::exists(Socket()) && std::system(add.c_str()) == 0;
-  }
-
- private:
-  std::string folder_;
-  pid_t pid_ = -1;
-};
-
 TEST_F(PrintCycle, PostScriptThroughARealSpoolerToCupsPdf) {
-  if (std::string why = OwnCups::WhyNot(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = testing_support::CupsDaemon::WhyNot(); !why.empty()) GTEST_SKIP() << why;
   if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
-  OwnCups cups(root / "cups");
+  testing_support::CupsDaemon cups(root / "cups");
   ASSERT_TRUE(cups.Start("scalepadtest"));
 
   // cups-pdf writes into the job owner's PDF folder.

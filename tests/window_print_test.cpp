@@ -31,6 +31,7 @@
 #include "platform/vga.h"
 #include "screen/panels.h"
 #include "tests/fixtures/print/decoders.h"
+#include "tests/support/cups_daemon.h"
 #include "tests/support/run_program.h"
 #include "tests/support/xvfb.h"
 
@@ -58,52 +59,6 @@ void Prepare(const std::string& c) {
     WriteFile(c + "/" + kInstall + "/" + file, ReadFile(DistPath(file)));
   WriteFile(c + "/USER/SCALEPAD.DTA", Database());
 }
-
-// A CUPS daemon on a socket of its own, with its files in a folder of the
-// test's, and one cups-pdf queue. cups-pdf writes into the PDF folder of the
-// job owner's home and runs only under a root daemon.
-class OwnCups {
- public:
-  explicit OwnCups(const std::string& folder) : folder_(folder) {}
-  ~OwnCups() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      if (WaitForExit(pid_, 10) < 0) Stop(pid_);
-    }
-  }
-  static std::string WhyNot() {
-    for (const char* file : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lp", "/usr/lib/cups/backend/cups-pdf",
-                             "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd"})
-      if (!fs::exists(file)) return std::string(file) + " is not installed";
-    if (geteuid() != 0) return "the cups-pdf backend runs only under a root daemon";
-    return "";
-  }
-  std::string Socket() const { return folder_ + "/cups.sock"; }
-  bool Start(const std::string& queue) {
-    for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log"}) fs::create_directories(folder_ + "/" + sub);
-    WriteFile(folder_ + "/etc/cupsd.conf", "Listen " + Socket() + "\nWebInterface No\nBrowsing No\n"
-                                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-    std::string files;
-    for (const auto& [key, sub] : std::vector<std::pair<std::string, std::string>>{
-             {"ServerRoot", "etc"}, {"RequestRoot", "spool"}, {"TempDir", "tmp"}, {"CacheDir", "cache"},
-             {"StateDir", "state"}, {"ErrorLog", "log/error_log"}, {"AccessLog", "log/access_log"},
-             {"PageLog", "log/page_log"}})
-      files += key + " " + folder_ + "/" + sub + "\n";
-    WriteFile(folder_ + "/etc/cups-files.conf", files);
-    pid_ = Spawn({"/usr/sbin/cupsd", "-f", "-c", folder_ + "/etc/cupsd.conf", "-s", folder_ + "/etc/cups-files.conf"},
-                 {}, folder_ + "/log/cupsd.out");
-    for (int i = 0; i < 100 && !fs::exists(Socket()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string add = "/usr/sbin/lpadmin -h " + Socket() + " -p " + queue +
-                      " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd >/dev/null 2>&1";
-    return pid_ > 0 && fs::exists(Socket()) && std::system(add.c_str()) == 0;
-  }
-  std::string Log() const { return ReadFile(folder_ + "/log/error_log"); }
-
- private:
-  std::string folder_;
-  pid_t pid_ = -1;
-};
 
 // The graph screen of "SCALEPAD G" drawn in this process on the headless
 // adapter, over a drive C of its own: the attributes behind the snapshot's
@@ -211,7 +166,7 @@ std::map<std::string, fs::file_time_type> Pdfs(const std::string& folder) {
 
 TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsTheBlackAndWhiteScreen) {
   if (std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing << " is not installed";
-  if (std::string why = OwnCups::WhyNot(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = testing_support::CupsDaemon::WhyNot(); !why.empty()) GTEST_SKIP() << why;
   TempDir root;
   const std::string windowC = root / "window/C", headlessC = root / "headless/C", shots = root / "shots";
   Prepare(windowC);
@@ -231,7 +186,7 @@ TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsTheBlackAndWhiteScre
   RunResult headless = RunHeadless(run, 60);
   ASSERT_EQ(headless.status, 3) << "the script runs out in the menu\n" << headless.standardError;
 
-  OwnCups cups(root / "cups");
+  testing_support::CupsDaemon cups(root / "cups");
   ASSERT_TRUE(cups.Start(kQueue)) << cups.Log();
   const std::string outFolder = std::string(getpwuid(geteuid())->pw_dir) + "/PDF";
   const bool folderWasThere = fs::exists(outFolder);

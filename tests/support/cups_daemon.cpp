@@ -1,0 +1,68 @@
+#include "tests/support/cups_daemon.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+CupsDaemon::~CupsDaemon() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::string CupsDaemon::WhyNot() {
+  for (const char* file : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lp", "/usr/lib/cups/backend/cups-pdf",
+                           "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd"})
+    if (!fs::exists(file)) return std::string(file) + " is not installed";
+  if (geteuid() != 0) return "the cups-pdf backend runs only under a root daemon";
+  return "";
+}
+
+bool CupsDaemon::Start(const std::string& queue) {
+  for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log"}) fs::create_directories(folder_ + "/" + sub);
+  WriteFile(folder_ + "/etc/cupsd.conf", "Listen " + Socket() + "\nWebInterface No\nBrowsing No\n"
+                                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+  std::string files;
+  for (const auto& [key, sub] : std::vector<std::pair<std::string, std::string>>{
+           {"ServerRoot", "etc"}, {"RequestRoot", "spool"}, {"TempDir", "tmp"}, {"CacheDir", "cache"},
+           {"StateDir", "state"}, {"ErrorLog", "log/error_log"}, {"AccessLog", "log/access_log"},
+           {"PageLog", "log/page_log"}})
+    files += key + " " + folder_ + "/" + sub + "\n";
+  WriteFile(folder_ + "/etc/cups-files.conf", files);
+  std::string conf = folder_ + "/etc/cupsd.conf", filesConf = folder_ + "/etc/cups-files.conf";
+  const char* argv[] = {"/usr/sbin/cupsd", "-f", "-c", conf.c_str(), "-s", filesConf.c_str(), nullptr};
+  if (posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+    pid_ = -1;
+    return false;
+  }
+  for (int i = 0; i < 100 && !fs::exists(Socket()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string add = "/usr/sbin/lpadmin -h " + Socket() + " -p " + queue +
+                    " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd >/dev/null 2>&1";
+  return fs::exists(Socket()) && std::system(add.c_str()) == 0;
+}
+
+std::string CupsDaemon::Log() const { return ReadFile(folder_ + "/log/error_log"); }
+
+}  // namespace testing_support

@@ -1,0 +1,32 @@
+// A CUPS daemon of a test's own, listening on a socket in a temporary
+// folder, with a cups-pdf queue: for the jobs that go through a real
+// spooler. cups-pdf writes its PDF files into the job owner's ~/PDF.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace testing_support {
+
+class CupsDaemon {
+ public:
+  explicit CupsDaemon(const std::string& folder) : folder_(folder) {}
+  ~CupsDaemon();
+  CupsDaemon(const CupsDaemon&) = delete;
+  CupsDaemon& operator=(const CupsDaemon&) = delete;
+
+  // Why no daemon can be started here ("" when one can): CUPS or cups-pdf
+  // missing, or no root rights (the cups-pdf backend needs a root daemon).
+  static std::string WhyNot();
+  // Starts the daemon and adds the queue; false when either fails.
+  bool Start(const std::string& queue);
+  std::string Socket() const { return folder_ + "/cups.sock"; }
+  std::string Log() const;
+
+ private:
+  std::string folder_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace testing_support

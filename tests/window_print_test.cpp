@@ -167,6 +167,7 @@ std::map<std::string, fs::file_time_type> Pdfs(const std::string& folder) {
 TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsTheBlackAndWhiteScreen) {
   if (std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing << " is not installed";
   if (std::string why = testing_support::CupsDaemon::WhyNot(); !why.empty()) GTEST_SKIP() << why;
+  if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
   TempDir root;
   const std::string windowC = root / "window/C", headlessC = root / "headless/C", shots = root / "shots";
   Prepare(windowC);

@@ -137,7 +137,7 @@ XServer::XServer(const std::string& folder) : folder_(folder) {
     display_ = ":" + number;
     pid_ = Spawn({"Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, folder_ + "/xvfb.log");
     std::string socket = "/tmp/.X11-unix/X" + number;
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
+    for (int i = 0; i < 400 && !fs::exists(socket); ++i) {  // up to 20 s on a loaded machine
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // lost the race for this number
       Sleep(50);

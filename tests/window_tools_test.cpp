@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,70 @@ TEST(WindowTools, EditTheTableThenExportItInTheWindowAsHeadless) {
     EXPECT_EQ(UserFile(c, "SCALEPAD.DTA"), after);
     EXPECT_EQ(UserFile(c, "SCALEPAD.BAK"), before);
     EXPECT_EQ(UserFile(c, "SCALEPAD.CSV"), Csv(Weights(true)));
+  }
+}
+
+// The merge from the menu: a diskette in drive B holds three days that the
+// local database lacks and one day that both have.
+TEST(WindowTools, SynchroniseWithTheDisketteInTheWindowAsHeadless) {
+  if (std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing << " is not installed";
+  TempDir root;
+  const std::string shots = root / "shots", date = "06-16-1995";
+  const Days other = {{"05-20-1995", 170}, {"06-01-1995", 168}, {"06-10-1995", 165}, {"06-15-1995", 159}};
+  const std::string before = DatabaseBytes(150, "Ann", Weights(false));
+  std::map<std::string, int> merged(other.begin(), other.end());
+  for (const auto& [day, weight] : Weights(false)) merged[day] = weight;  // the local weight wins
+  const std::string after = DatabaseBytes(150, "Ann", Days(merged.begin(), merged.end()));
+  ASSERT_EQ(merged.size(), 39u);
+  for (const char* side : {"window", "headless"}) {
+    const std::string folder = root / side;
+    WriteFile(folder + "/C/BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
+    WriteFile(folder + "/C/USER/SCALEPAD.DTA", before);
+    WriteFile(folder + "/B/SCALEPAD.DTA", DatabaseBytes(150, "Ann", other));
+  }
+  MakeDirectories(shots);
+  std::vector<FlowStep> steps = {MomentStep("menu", {"Why SCALEPAD?", kMenuFooter}), TypeStep("w")};
+  for (int i = 1; i < 5; ++i) steps.push_back(KeyStep("Down"));
+  steps.push_back(KeyStep("Enter"));
+  steps.push_back(MomentStep("question", {"Is the data to synchronize on drive \"A\" or drive \"B\"?",
+                                          "(press \"Esc\" to exit)"}));
+  steps.push_back(TypeStep("b"));
+  steps.push_back(MomentStep("merged", {"Synchronization Completed!", "3 records were added to your database",
+                                        "39 weight recordings are now in your database"}));
+
+  const std::string headlessC = root / "headless/C";
+  ProgramRun run;
+  run.arguments = {"M"};
+  run.workingDirectory = headlessC + "/USER";
+  run.drives = {{'C', headlessC}, {'B', root / "headless/B"}};
+  run.script = FlowScript(steps);
+  run.snapshots = shots;
+  run.date = date;
+  run.mouse = false;
+  RunResult headless = RunHeadless(run, 60);
+  ASSERT_EQ(headless.status, 3) << "the script runs out on the last screen\n" << headless.standardError;
+
+  XServer server(root / "x");
+  ASSERT_TRUE(server.Running()) << server.Log();
+  const std::string windowC = root / "window/C", log = root / "window/program.log";
+  pid_t program = Spawn({DistPath("SCALEPAD.EXE"), "M"},
+                        WindowSettings(server, root / "window", {{'C', windowC}, {'B', root / "window/B"}}, date),
+                        log, windowC + "/USER");
+  ASSERT_GT(program, 0);
+  ScalepadWindow window(server);
+  if (!window.Find()) {
+    Stop(program);
+    FAIL() << "no window titled SCALEPAD\n" << ReadFile(log);
+  }
+  PlayFlow(window, server, steps, shots, log);
+  Stop(program);
+
+  for (const char* side : {"window", "headless"}) {
+    SCOPED_TRACE(side);
+    const std::string folder = root / side;
+    EXPECT_EQ(UserFile(folder + "/C", "SCALEPAD.DTA"), after);
+    EXPECT_EQ(UserFile(folder + "/C", "SCALEPAD.BKK"), before);
+    EXPECT_EQ(ReadFile(folder + "/B/SCALEPAD.DTA"), DatabaseBytes(150, "Ann", other));  // only read
   }
 }
 

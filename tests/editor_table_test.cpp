@@ -16,9 +16,8 @@
 #include "platform/bios_text.h"
 #include "platform/control.h"
 #include "platform/dos_files.h"
-#include "platform/fault_injection.h"
-#include "platform/host.h"
 #include "screen/panels.h"
+#include "tests/support/in_process.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -63,15 +62,7 @@ class EditorTest : public ::testing::Test {
   // Runs the editor with the menu's colours on the script; returns the exit status.
   int Run(const std::string& script, const std::string& date = "06-21-1995") {
     std::ofstream(File("script.txt")) << script;
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", File("script.txt").c_str(), 1);
-    setenv("SCALEPAD_SNAPSHOTS", File("snap").c_str(), 1);
-    setenv("SCALEPAD_MOUSE", "none", 1);
-    setenv("SCALEPAD_DATE", date.c_str(), 1);
-    fault::Reload();
-    char program[] = "SCALEPAD.EXE";
-    char* argv[] = {program, nullptr};
-    host::Start(1, argv, "SCALEPAD.EXE");
+    testing_support::StartHeadless(File("script.txt"), File("snap"), date);
     std::string dosFolder = "C:\\" + fs::path(folder_).filename().string();
     return control::RunProgram([&] {
       InstallErrorHandler();

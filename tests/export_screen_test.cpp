@@ -13,10 +13,9 @@
 #include "export/export.h"
 #include "platform/control.h"
 #include "platform/dos_files.h"
-#include "platform/fault_injection.h"
-#include "platform/host.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
+#include "tests/support/in_process.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -47,16 +46,7 @@ class ExportScreenTest : public ::testing::Test {
   std::string File(const std::string& name) const { return folder_ + "/" + name; }
   int Run(const std::string& script, bool mouse = false) {
     std::ofstream(File("script.txt")) << script;
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", File("script.txt").c_str(), 1);
-    setenv("SCALEPAD_SNAPSHOTS", File("snap").c_str(), 1);
-    setenv("SCALEPAD_DATE", "01-03-2005", 1);
-    if (mouse) unsetenv("SCALEPAD_MOUSE");
-    else setenv("SCALEPAD_MOUSE", "none", 1);
-    fault::Reload();
-    char program[] = "SCALEPAD.EXE";
-    char* argv[] = {program, nullptr};
-    host::Start(1, argv, "SCALEPAD.EXE");
+    testing_support::StartHeadless(File("script.txt"), File("snap"), "01-03-2005", mouse);
     std::string dosFolder = "C:\\" + fs::path(folder_).filename().string();
     return control::RunProgram([&] {
       InstallErrorHandler();

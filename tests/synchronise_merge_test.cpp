@@ -15,9 +15,8 @@
 #include "database/synchronise.h"
 #include "platform/control.h"
 #include "platform/dos_files.h"
-#include "platform/fault_injection.h"
-#include "platform/host.h"
 #include "screen/panels.h"
+#include "tests/support/in_process.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -62,15 +61,7 @@ class SynchroniseTest : public ::testing::Test {
   std::string File(const std::string& name) const { return folder_ + "/" + name; }
   int Run(const std::string& script) {
     std::ofstream(File("script.txt")) << script;
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", File("script.txt").c_str(), 1);
-    setenv("SCALEPAD_SNAPSHOTS", File("snap").c_str(), 1);
-    setenv("SCALEPAD_MOUSE", "none", 1);
-    setenv("SCALEPAD_DATE", "06-21-1995", 1);
-    fault::Reload();
-    char program[] = "SCALEPAD.EXE";
-    char* argv[] = {program, nullptr};
-    host::Start(1, argv, "SCALEPAD.EXE");
+    testing_support::StartHeadless(File("script.txt"), File("snap"), "06-21-1995");
     std::string dosFolder = "C:\\" + fs::path(folder_).filename().string();
     return control::RunProgram([&] {
       InstallErrorHandler();

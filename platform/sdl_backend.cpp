@@ -256,24 +256,39 @@ int ChooseScale() {
   return std::max(1, std::min(usable.w / vga::kWidth, usable.h / vga::kHeight));
 }
 
+// Starts SDL's video. A display that is named but does not answer yet (an
+// X server still starting, as at log-in, or busy) is asked again for a few
+// seconds before the program settles for having no window.
+bool StartVideo() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool displayNamed = (x && *x) || (wayland && *wayland);
+  for (int attempt = 1;; ++attempt) {
+    std::string why;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      why = SDL_GetError();
+    } else {
+      // A driver that shows nothing is no display, unless asked for by name.
+      std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+      if ((driver != "offscreen" && driver != "dummy") || std::getenv("SDL_VIDEODRIVER")) {
+        s.videoReady = true;
+        return true;
+      }
+      SDL_Quit();
+      why = "no display to show it on";
+    }
+    if (!displayNamed || attempt == 15) {
+      std::fprintf(stderr, "no window: %s\n", why.c_str());
+      return false;
+    }
+    SDL_Delay(200);
+  }
+}
+
 bool OpenDisplay() {
   if (s.window) return true;
-  if (!s.videoReady) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "no window: %s\n", SDL_GetError());
-      return false;
-    }
-    s.videoReady = true;
-    // A driver that shows nothing is no display, unless asked for by name.
-    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
-      std::fprintf(stderr, "no window: no display to show it on\n");
-      SDL_Quit();
-      s.videoReady = false;
-      return false;
-    }
-  }
+  if (!s.videoReady && !StartVideo()) return false;
   RestoreTerminal();
   s.scale = ChooseScale();
   int x = s.havePosition ? s.windowX : SDL_WINDOWPOS_CENTERED;

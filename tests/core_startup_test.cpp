@@ -3,6 +3,7 @@
 // install offer and the sample database's saved directory.
 #include <gtest/gtest.h>
 
+#include "tests/support/installed_user.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -15,36 +16,10 @@ const std::vector<std::pair<std::string, int>> kFiveDays = {
     {"06-10-1995", 153}, {"06-11-1995", 152}, {"06-12-1995", 152}, {"06-13-1995", 151},
     {"06-14-1995", 151}};
 
-class Startup : public ::testing::Test {
+class Startup : public InstalledUserTest {
  protected:
-  void SetUp() override {
-    WriteFile(driveC / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
-    MakeDirectories(driveC / "USER");
-  }
   void SetDta(const std::string& bytes) { WriteFile(Dta(), bytes); }
   std::string Dta() const { return driveC / "USER/SCALEPAD.DTA"; }
-  RunResult Run(std::vector<std::string> arguments, const std::string& script) {
-    ProgramRun run;
-    run.arguments = std::move(arguments);
-    run.workingDirectory = driveC / "USER";
-    run.drives = {{'C', driveC.path()}};
-    run.script = script;
-    run.snapshots = snapshots.path();
-    run.date = "06-16-1995";
-    return RunHeadless(run);
-  }
-  bool Shows(const std::string& snapshot, const std::string& text) const {
-    return SnapshotShows(snapshots.path(), snapshot, text);
-  }
-  // The snapshot's non-blank rows, for failure messages.
-  std::string Screen(const std::string& snapshot) const {
-    std::string text;
-    for (const auto& row : SnapshotText(snapshots.path(), snapshot))
-      if (row.find_first_not_of(' ') != std::string::npos) text += row + "\n";
-    return text;
-  }
-  TempDir driveC;
-  TempDir snapshots;
 };
 
 TEST_F(Startup, CommandTailsChooseTheModeInTheirOrder) {

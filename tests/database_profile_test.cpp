@@ -2,6 +2,7 @@
 // menu's profile dialog, and the menu's single-value dialogs.
 #include <gtest/gtest.h>
 
+#include "tests/support/installed_user.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -14,39 +15,14 @@ const std::vector<std::pair<std::string, int>> kFiveDays = {
     {"06-14-1995", 151}};
 const std::string kPrinter = "HPLJ     2\x03";
 
-class Profile : public ::testing::Test {
+class Profile : public InstalledUserTest {
  protected:
-  void SetUp() override {
-    WriteFile(driveC / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
-    MakeDirectories(driveC / "USER");
-  }
   std::string Dta() const {
     for (const char* name : {"SCALEPAD.DTA", "scalepad.dta"})
       if (FileExists(driveC / ("USER/" + std::string(name))))
         return ReadFile(driveC / ("USER/" + std::string(name)));
     return "<none>";
   }
-  RunResult Run(std::vector<std::string> tail, const std::string& script) {
-    ProgramRun run;
-    run.arguments = std::move(tail);
-    run.workingDirectory = driveC / "USER";
-    run.drives = {{'C', driveC.path()}};
-    run.script = script;
-    run.snapshots = snapshots.path();
-    run.date = "06-16-1995";
-    return RunHeadless(run);
-  }
-  bool Shows(const std::string& snapshot, const std::string& text) const {
-    return SnapshotShows(snapshots.path(), snapshot, text);
-  }
-  std::string Screen(const std::string& snapshot) const {
-    std::string text;
-    for (const auto& row : SnapshotText(snapshots.path(), snapshot))
-      if (row.find_first_not_of(' ') != std::string::npos) text += row + "\n";
-    return text;
-  }
-  TempDir driveC;
-  TempDir snapshots;
 };
 
 // The first run ends in the menu; its profile dialog then only confirms the

@@ -2,6 +2,7 @@
 // the blinking question under the graph, and the only weight.
 #include <gtest/gtest.h>
 
+#include "tests/support/installed_user.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -18,31 +19,11 @@ std::vector<std::pair<std::string, int>> Days(int count) {
   return days;
 }
 
-class RemoveEntry : public ::testing::Test {
+class RemoveEntry : public InstalledUserTest {
  protected:
-  void SetUp() override { WriteFile(driveC / "BRODMARK/SCALEPAD/SCALEPAD.EXE", ""); }
   std::string Dta() const { return driveC / "USER/SCALEPAD.DTA"; }
-  RunResult Run(const std::string& script) {
-    ProgramRun run;
-    run.arguments = {"m"};
-    run.workingDirectory = driveC / "USER";
-    run.drives = {{'C', driveC.path()}};
-    run.script = script;
-    run.snapshots = snapshots.path();
-    run.date = "06-16-1995";
-    return RunHeadless(run);
-  }
-  bool Shows(const std::string& snapshot, const std::string& text) const {
-    return SnapshotShows(snapshots.path(), snapshot, text);
-  }
-  std::string Screen(const std::string& snapshot) const {
-    std::string text;
-    for (const auto& row : SnapshotText(snapshots.path(), snapshot))
-      if (row.find_first_not_of(' ') != std::string::npos) text += row + "\n";
-    return text;
-  }
-  TempDir driveC;
-  TempDir snapshots;
+  // Every run opens the menu.
+  RunResult Run(const std::string& script) { return InstalledUserTest::Run({"m"}, script); }
 };
 
 TEST_F(RemoveEntry, AfterTheGraphAndYesTheLastWeightGoesAndTheRestIsPlotted) {

@@ -1,0 +1,34 @@
+#include "tests/support/installed_user.h"
+
+#include <utility>
+
+namespace testing_support {
+
+void InstalledUserTest::SetUp() {
+  WriteFile(driveC / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
+  MakeDirectories(driveC / "USER");
+}
+
+RunResult InstalledUserTest::Run(std::vector<std::string> arguments, const std::string& script) {
+  ProgramRun run;
+  run.arguments = std::move(arguments);
+  run.workingDirectory = driveC / "USER";
+  run.drives = {{'C', driveC.path()}};
+  run.script = script;
+  run.snapshots = snapshots.path();
+  run.date = "06-16-1995";
+  return RunHeadless(run);
+}
+
+bool InstalledUserTest::Shows(const std::string& snapshot, const std::string& text) const {
+  return SnapshotShows(snapshots.path(), snapshot, text);
+}
+
+std::string InstalledUserTest::Screen(const std::string& snapshot) const {
+  std::string text;
+  for (const auto& row : SnapshotText(snapshots.path(), snapshot))
+    if (row.find_first_not_of(' ') != std::string::npos) text += row + "\n";
+  return text;
+}
+
+}  // namespace testing_support

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/run_program.h"
+#include "tests/support/fault_switch.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ long OperationNumber(const std::string& log, const std::string& what, const std:
 // A disk that fails while the boot file is written never leaves it half
 // written: the old file stays whole, and no temporary file is left.
 TEST(AutoexecChange, AFailingDiskKeepsTheOldBootFile) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   const std::string before = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
   std::string log;
   {

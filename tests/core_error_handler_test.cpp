@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tests/support/run_program.h"
+#include "tests/support/fault_switch.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ class ErrorHandler : public ::testing::Test {
 const char* const kDailyEntry = "type y\ntype 150\nkey Enter\n";
 
 TEST_F(ErrorHandler, ADiskErrorWhileWritingTheWeightIsNamedAndNothingIsWritten) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   const int weightPut = NthPut({}, std::string(kDailyEntry) + "key Enter\ntype x\n", 1);
   const std::pair<const char*, const char*> cases[] = {
       {"70", "disk write protected"},
@@ -81,6 +83,7 @@ TEST_F(ErrorHandler, ADiskErrorWhileWritingTheWeightIsNamedAndNothingIsWritten) 
 }
 
 TEST_F(ErrorHandler, AFailedRecordOneLeavesTheOldEndInPlace) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   const int recordOnePut = NthPut({}, std::string(kDailyEntry) + "key Enter\ntype x\n", 2);
   RunResult r = Run({}, std::string(kDailyEntry) + "snapshot error\nkey Enter\n",
                     {{"SCALEPAD_FAULT_AT", std::to_string(recordOnePut)},
@@ -95,6 +98,7 @@ TEST_F(ErrorHandler, AFailedRecordOneLeavesTheOldEndInPlace) {
 }
 
 TEST_F(ErrorHandler, InTheMenuTheErrorLeadsBackToTheMenu) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   // The menu takes a moment over its button before the entry starts.
   const std::string entry = "snapshot menu\ntype t\nwait 1\ntype 150\nkey Enter\n";
   const int weightPut = NthPut({"m"}, entry + "key Enter\nkey Esc\n", 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/write_operations.h"
+#include "tests/support/fault_switch.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ bool ShowsError(const std::string& folder, const std::string& name) {
 class CrashSweep : public ::testing::TestWithParam<WriteOperation> {};
 
 TEST_P(CrashSweep, TheNextStartFindsAWholeDatabase) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   const WriteOperation& op = GetParam();
   OperationSandbox reference(op);
   const auto filesBefore = reference.Files();

@@ -12,6 +12,7 @@
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
 #include "tests/support/run_program.h"
+#include "tests/support/fault_switch.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ TEST_F(Records, AnAppendToADamagedFileGoesAfterWhatTheFileHolds) {
 // Whichever disk operation of an append fails, record 1 never names a
 // record that is not on the disk.
 TEST_F(Records, AnInterruptedAppendNeverLeavesRecordOnePointingAtNothing) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   const std::string before = DatabaseBytes(150, "Ann", {{"06-15-1995", 151}});
   const std::string after = DatabaseBytes(150, "Ann", {{"06-15-1995", 151}, {"06-16-1995", 149}});
   int failures = 0;

@@ -19,6 +19,7 @@
 #include "screen/panels.h"
 #include "tests/support/in_process.h"
 #include "tests/support/run_program.h"
+#include "tests/support/fault_switch.h"
 
 namespace {
 
@@ -217,6 +218,7 @@ TEST_F(EditorTest, EmptyDatabaseGetsTodaysMarkEvenWithoutSaving) {
 // the process stopping just before it: SCALEPAD.DTA is always the whole old
 // file or the whole new one, and a reported failure leaves the old one.
 TEST_F(EditorTest, FailingOrInterruptedSaveNeverDamagesTheDatabase) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   const std::string script = "key Down\ntype 160\nkey Esc\ntype Y\ntype Y\nsnapshot error\nkey Enter\n";
   // The operations of a run that succeeds, from the fault log.
   std::string newFile;

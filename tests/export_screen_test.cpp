@@ -17,6 +17,7 @@
 #include "screen/panels.h"
 #include "tests/support/in_process.h"
 #include "tests/support/run_program.h"
+#include "tests/support/fault_switch.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ TEST_F(ExportScreenTest, EachFormatByItsKey) {
 }
 
 TEST_F(ExportScreenTest, AFailedWriteIsReportedAndNotConfirmed) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   setenv("SCALEPAD_FAULT_AT", "2", 1);  // 1: the database opened by the load; 2: the export file
   setenv("SCALEPAD_FAULT_CODE", "70", 1);
   Run("type c\nsnapshot after\nkey Enter\n");

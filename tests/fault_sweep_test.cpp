@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/support/write_operations.h"
+#include "tests/support/fault_switch.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ void ExpectOnlyOwnFilesChanged(const WriteOperation& op, const std::map<std::str
 class FaultSweep : public ::testing::TestWithParam<WriteOperation> {};
 
 TEST_P(FaultSweep, EveryFailingStepLeavesTheDatabaseWholeAndSaysWhy) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   const WriteOperation& op = GetParam();
 
   // The undisturbed run: what the operation writes, and how many steps.

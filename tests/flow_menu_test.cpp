@@ -18,6 +18,7 @@
 #include "screen/help.h"
 #include "screen/panels.h"
 #include "tests/support/run_program.h"
+#include "tests/support/fault_switch.h"
 
 namespace {
 
@@ -520,6 +521,7 @@ TEST_F(Flow, DocumentationModeOffersOnlyHelp) {
 }
 
 TEST_F(Flow, ADiskFullGoalSaveIsReportedAndTheMenuComesBack) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   const std::string goal = Choose('w', 2) + "type 160\nkey Enter\n";
   // Which disk change is the goal's write, from a run without a fault.
   TempDir logDir;

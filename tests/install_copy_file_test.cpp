@@ -15,6 +15,7 @@
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 #include "tests/support/run_program.h"
+#include "tests/support/fault_switch.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ TEST_F(CopyFileTest, LongCopyLineIsSplitAndCounterMovesDown) {
 }
 
 TEST_F(CopyFileTest, ErrorsTheUserCanMend) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   WriteFile(a_ / "README.TXT", Pattern(100));
   struct Case {
     const char* source;

@@ -7,6 +7,7 @@
 
 #include "install/install.h"
 #include "tests/support/run_program.h"
+#include "tests/support/fault_switch.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ TEST(SelfInstall, MissingDisketteAsksForTheDriveAgain) {
 // stop a root user). Disk changes: 1 and 2 make the directories, 3 creates
 // the first copy.
 TEST(SelfInstall, FaultsOfDriveC) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   struct Case {
     const char* at;
     const char* code;

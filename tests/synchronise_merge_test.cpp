@@ -18,6 +18,7 @@
 #include "screen/panels.h"
 #include "tests/support/in_process.h"
 #include "tests/support/run_program.h"
+#include "tests/support/fault_switch.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ TEST_F(SynchroniseTest, UnreadableDiskStartsAgainAndEIsEsc) {
 // Every disk-changing operation failing in turn, or the process stopping
 // just before it: SCALEPAD.DTA is the whole old file or the whole new one.
 TEST_F(SynchroniseTest, FailingOrInterruptedMergeNeverDamagesTheDatabase) {
+  SKIP_WITHOUT_FAULT_INJECTION();
   const std::string script = kMergeScript + "key Enter\n";
   std::string merged;
   std::vector<std::string> operations;

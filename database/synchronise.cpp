@@ -170,7 +170,7 @@ void SynchroniseDatabases() {
   }
 
   OpenDatabase();
-  if (!dos::Open(kOtherFile, other, dos::OpenMode::Random, kRecordLength)) {
+  if (!dos::Open(kOtherFile, other, dos::OpenMode::RandomRead, kRecordLength)) {
     dos::CloseAll();
     return;
   }

@@ -19,7 +19,7 @@
 namespace {
 
 const char* const kInsertedLines[] = {"CD \\BRODMARK\\SCALEPAD", "SCALEPAD 0", "CD \\"};
-const char* const kTemporary = "c:\\AUTOEXEC.$$$";
+const char* const kTemporary = "c:\\AUTOEXEC.$$";  // + "$", or a digit when that name is taken
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -68,16 +68,45 @@ bool ReadLines(const char* name, std::vector<std::string>& lines) {
   return true;
 }
 
-// Writes the lines, each ended by CR LF, as the file `name`: whole under the
-// temporary name first, then moved over `name`.
+// Makes a temporary file of a free name as file 1. A file that already
+// has the name is the user's own and is left alone.
+bool CreateTemporary(std::string& name) {
+  for (char last : std::string("$123456789")) {
+    name = kTemporary + std::string(1, last);
+    int code = 0;
+    {
+      dos::ErrorTrap trap;
+      dos::Open(1, name, dos::OpenMode::Create);
+      code = trap.code;
+    }
+    if (code == 0) return true;
+    if (code != dos::kFileAlreadyExists) {
+      dos::RaiseError(code);
+      return false;
+    }
+  }
+  dos::RaiseError(dos::kFileAlreadyExists);
+  return false;
+}
+
+// Writes the lines, each ended by CR LF, as the file `name`: whole under a
+// temporary name first, then moved over `name`. A temporary left by a
+// failure is removed.
 bool WriteWhole(const char* name, const std::vector<std::string>& lines) {
   dos::CloseAll();
-  if (!dos::Open(1, kTemporary, dos::OpenMode::Output)) return false;
+  std::string temporary;
+  if (!CreateTemporary(temporary)) return false;
+  bool ok = true;
   for (const std::string& line : lines)
-    if (!dos::Write(1, line + "\r\n")) return false;
-  if (!dos::Commit(1)) return false;
+    if (ok) ok = dos::Write(1, line + "\r\n");
+  ok = ok && dos::Commit(1);
   dos::CloseAll();
-  return dos::Replace(kTemporary, name);
+  ok = ok && dos::Replace(temporary, name);
+  if (!ok) {
+    dos::ErrorTrap cleanup;  // a temporary that never came to be is fine
+    dos::Delete(temporary);
+  }
+  return ok;
 }
 
 // 0 when the boot file can be read, 53 when there is none, else the error
@@ -126,11 +155,6 @@ void OfferAutoexecChange() {
       dos::ErrorTrap trap;
       ChangeBootFile(exists);
       code = trap.code;
-    }
-    if (code != 0) {
-      dos::CloseAll();
-      dos::ErrorTrap cleanup;  // a temporary file that never came to be is fine
-      dos::Delete(kTemporary);
     }
   }
   if (code != 0) GlobalErrorHandler(code);

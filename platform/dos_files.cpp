@@ -1,12 +1,14 @@
 // Numbered files 1..15: OPEN and CLOSE, random records, sequential text and
 // binary access. Writes go straight to the host file (no buffer of our own
-// to lose); reads of sequential files go through a small buffer.
+// to lose, and the disk sees them in the order the program made them);
+// reads go through a buffer: large blocks of records, or read-ahead text.
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/dos_errors.h"
@@ -19,6 +21,7 @@ namespace {
 constexpr char kCtrlZ = 26;
 constexpr int kEnd = -1;    // end of the file (or a Ctrl-Z)
 constexpr int kError = -2;  // a read error, already reported
+constexpr std::int64_t kBlockBytes = 1 << 20;  // records are read a block of about 1 MiB at a time
 
 struct FileSlot {
   int fd = -1;
@@ -33,6 +36,13 @@ struct FileSlot {
   bool stopped = false;  // a Ctrl-Z was met: nothing more is read
   // Random and binary access: where the last access ended.
   std::int64_t position = 0;
+  // Random access: one block of records as read from the file (and as
+  // changed since by PutRecord). It holds the whole block, or everything up
+  // to the end of the file when `toEnd` is set.
+  std::string block;
+  std::int64_t blockStart = 0;
+  bool blockValid = false;
+  bool toEnd = false;
 };
 
 FileSlot slots[kMaxFiles + 1];
@@ -43,6 +53,12 @@ bool Fail(int code) {
 }
 
 bool FailErrno(int err) { return Fail(ErrorFromErrno(err)); }
+
+// No descriptor: reports the error, returns -1.
+int NoFile(int code) {
+  RaiseError(code);
+  return -1;
+}
 
 FileSlot* Slot(int fileNumber) {
   if (fileNumber < 1 || fileNumber > kMaxFiles || slots[fileNumber].fd < 0) return nullptr;
@@ -147,7 +163,8 @@ bool SequentialInput(FileSlot& slot) {
 }
 
 bool Writable(FileSlot& slot, bool sequential) {
-  bool sequentialWriter = slot.mode == OpenMode::Output || slot.mode == OpenMode::Append;
+  bool sequentialWriter = slot.mode == OpenMode::Output || slot.mode == OpenMode::Append ||
+                          slot.mode == OpenMode::Create;
   if (sequential ? !sequentialWriter : slot.mode == OpenMode::Input || sequentialWriter)
     return Fail(kBadFileMode);
   if (slot.readOnly) return Fail(kPermissionDenied);
@@ -162,46 +179,83 @@ bool Injected(std::string_view what, std::string_view name) {
 
 }  // namespace
 
-bool Open(int fileNumber, std::string_view dosPath, OpenMode mode, int recordLength) {
-  if (fileNumber < 1 || fileNumber > kMaxFiles) return Fail(kBadFileNameOrNumber);
-  if (slots[fileNumber].fd >= 0) return Fail(kFileAlreadyOpen);
-  if (mode == OpenMode::Random && (recordLength < 1 || recordLength > 32767))
-    return Fail(kBadRecordLength);
-  drives::Resolved where = drives::Resolve(dosPath);
-  if (where.error != 0) return Fail(where.error);
-  if (where.parts.empty()) return Fail(kBadFileName);  // the name of a drive's root
-  if (where.isDirectory) return Fail(kPathFileAccessError);
-  if (mode == OpenMode::Input && !where.exists) return Fail(kFileNotFound);
-  if (mode != OpenMode::Input && Injected("open", dosPath)) return false;
+namespace {
 
-  int flags = O_CLOEXEC;
+int OpenFlags(OpenMode mode, bool exists) {
+  // Never through a link, never waiting on a FIFO or a device.
+  int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  // A name that was not there must be new when it is made.
+  int create = exists ? 0 : O_CREAT | O_EXCL;
   switch (mode) {
-    case OpenMode::Input: flags |= O_RDONLY; break;
-    case OpenMode::Output: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case OpenMode::Input:
+    case OpenMode::RandomRead: return flags | O_RDONLY;
+    case OpenMode::Output: return flags | O_WRONLY | O_TRUNC | create;
+    case OpenMode::Create: return flags | O_WRONLY | O_CREAT | O_EXCL;
+    case OpenMode::Append: return flags | O_WRONLY | O_APPEND | create;
     case OpenMode::Random:
-    case OpenMode::Binary: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::Binary: break;
   }
-  bool readOnly = false;
-  int fd = open(where.host.c_str(), flags, 0666);
+  return flags | O_RDWR | create;
+}
+
+// Opens the located entry as a plain file: anything else (a FIFO, socket,
+// device or directory, or an entry swapped since it was found) is not a
+// file DOS can use. Returns the descriptor, or -1 after reporting the error.
+int OpenPlainFile(const drives::Located& at, OpenMode mode, bool& readOnly) {
+  const drives::Resolved& where = at.where;
+  if (where.exists && !S_ISREG(at.entry.st_mode)) return NoFile(kPathFileAccessError);
+  int fd = openat(at.folder, at.leaf.c_str(), OpenFlags(mode, where.exists), 0666);
+  readOnly = mode == OpenMode::RandomRead;
   if (fd < 0 && (mode == OpenMode::Random || mode == OpenMode::Binary) && where.exists &&
       (errno == EACCES || errno == EPERM || errno == EROFS)) {
     // A read-only file or medium: readable, and every write fails with 70.
-    fd = open(where.host.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = openat(at.folder, at.leaf.c_str(), OpenFlags(OpenMode::Input, true));
     readOnly = fd >= 0;
     if (fd < 0) errno = EACCES;
   }
-  if (fd < 0) return FailErrno(errno);
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return Fail(kPathFileAccessError);
+  if (fd < 0) {
+    // A link, a FIFO without a reader or a name taken meanwhile.
+    bool unusable = errno == ELOOP || errno == ENXIO || (errno == EEXIST && mode != OpenMode::Create);
+    return NoFile(unusable ? kPathFileAccessError : ErrorFromErrno(errno));
   }
+  struct stat st;
+  bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+               (!where.exists || (st.st_dev == at.entry.st_dev && st.st_ino == at.entry.st_ino));
+  int flags = plain ? fcntl(fd, F_GETFL) : -1;
+  if (!plain || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return NoFile(kPathFileAccessError);
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool Open(int fileNumber, std::string_view dosPath, OpenMode mode, int recordLength) {
+  if (fileNumber < 1 || fileNumber > kMaxFiles) return Fail(kBadFileNameOrNumber);
+  if (slots[fileNumber].fd >= 0) return Fail(kFileAlreadyOpen);
+  bool records = mode == OpenMode::Random || mode == OpenMode::RandomRead;
+  if (records && (recordLength < 1 || recordLength > 32767)) return Fail(kBadRecordLength);
+  drives::Located at = drives::Locate(dosPath);
+  const drives::Resolved& where = at.where;
+  int error = where.error;
+  if (error == 0 && where.parts.empty()) error = kBadFileName;  // the name of a drive's root
+  if (error == 0 && where.isDirectory) error = kPathFileAccessError;
+  bool reading = mode == OpenMode::Input || mode == OpenMode::RandomRead;
+  if (error == 0 && reading && !where.exists) error = kFileNotFound;
+  if (error == 0 && mode == OpenMode::Create && where.exists) error = kFileAlreadyExists;
+  if (error == 0 && !reading) error = fault::BeforeDiskChange("open", dosPath);
+  bool readOnly = false;
+  int fd = -1;
+  if (error != 0) Fail(error);
+  else fd = OpenPlainFile(at, mode, readOnly);
+  drives::Release(at);
+  if (fd < 0) return false;
   FileSlot& slot = slots[fileNumber];
   slot = FileSlot();
   slot.fd = fd;
   slot.mode = mode;
-  slot.recordLength = mode == OpenMode::Random ? recordLength : 1;
+  slot.recordLength = records ? recordLength : 1;
   slot.readOnly = readOnly;
   slot.name = std::string(dosPath);
   return true;
@@ -220,14 +274,56 @@ void CloseAll() {
   for (int n = 1; n <= kMaxFiles; ++n) Close(n);
 }
 
+namespace {
+
+// Bytes per block: a whole number of records, so that none is split.
+std::int64_t BlockBytes(const FileSlot& slot) {
+  return std::max<std::int64_t>(1, kBlockBytes / slot.recordLength) * slot.recordLength;
+}
+
+bool InBlock(const FileSlot& slot, std::int64_t offset) {
+  return slot.blockValid && offset >= slot.blockStart && offset < slot.blockStart + BlockBytes(slot);
+}
+
+// Makes the block that holds `offset` the one in memory.
+bool LoadBlock(FileSlot& slot, std::int64_t offset) {
+  if (InBlock(slot, offset)) return true;
+  std::int64_t size = BlockBytes(slot);
+  std::int64_t start = offset / size * size;
+  slot.blockValid = false;
+  if (!ReadAt(slot.fd, start, size_t(size), slot.block)) return false;
+  slot.blockStart = start;
+  slot.toEnd = std::int64_t(slot.block.size()) < size;
+  slot.blockValid = true;
+  return true;
+}
+
+// Keeps the block in step with bytes just written at `offset`.
+void UpdateBlock(FileSlot& slot, std::int64_t offset, std::string_view bytes) {
+  if (!InBlock(slot, offset)) return;
+  size_t at = size_t(offset - slot.blockStart);
+  if (slot.block.size() < at + bytes.size()) {
+    if (!slot.toEnd) {
+      slot.blockValid = false;  // cannot happen with whole records; be safe
+      return;
+    }
+    slot.block.resize(at + bytes.size(), '\0');  // a gap left by the write reads as zeros
+  }
+  slot.block.replace(at, bytes.size(), bytes);
+}
+
+}  // namespace
+
 bool GetRecord(int fileNumber, long record, std::string& buffer) {
   FileSlot* slot = OpenSlot(fileNumber);
   if (slot == nullptr) return false;
-  if (slot->mode != OpenMode::Random) return Fail(kBadFileMode);
+  if (slot->mode != OpenMode::Random && slot->mode != OpenMode::RandomRead)
+    return Fail(kBadFileMode);
   if (record < 1) return Fail(kBadRecordNumber);
   std::int64_t offset = std::int64_t(record - 1) * slot->recordLength;
-  std::string bytes;
-  if (!ReadAt(slot->fd, offset, size_t(slot->recordLength), bytes)) return false;
+  if (!LoadBlock(*slot, offset)) return false;
+  size_t at = size_t(offset - slot->blockStart);
+  std::string bytes = at < slot->block.size() ? slot->block.substr(at, size_t(slot->recordLength)) : "";
   bytes.resize(size_t(slot->recordLength), ' ');  // past the end: blanks
   buffer = std::move(bytes);
   slot->position = offset + slot->recordLength;
@@ -237,14 +333,19 @@ bool GetRecord(int fileNumber, long record, std::string& buffer) {
 bool PutRecord(int fileNumber, long record, std::string_view buffer) {
   FileSlot* slot = OpenSlot(fileNumber);
   if (slot == nullptr) return false;
-  if (slot->mode != OpenMode::Random) return Fail(kBadFileMode);
+  if (slot->mode != OpenMode::Random && slot->mode != OpenMode::RandomRead)
+    return Fail(kBadFileMode);
   if (record < 1) return Fail(kBadRecordNumber);
   if (slot->readOnly) return Fail(kPermissionDenied);
   if (Injected("put", slot->name)) return false;
   std::string bytes(buffer.substr(0, size_t(slot->recordLength)));
   bytes.resize(size_t(slot->recordLength), ' ');
   std::int64_t offset = std::int64_t(record - 1) * slot->recordLength;
-  if (!WriteAll(slot->fd, bytes, offset, true)) return false;
+  bool written = WriteAll(slot->fd, bytes, offset, true);
+  // A failed write may have left part of the record: read it again when needed.
+  if (written) UpdateBlock(*slot, offset, bytes);
+  else slot->blockValid = false;
+  if (!written) return false;
   slot->position = offset + slot->recordLength;
   return true;
 }
@@ -303,7 +404,8 @@ bool AtEnd(int fileNumber) {
   switch (slot->mode) {
     case OpenMode::Input: return Peek(*slot) < 0;
     case OpenMode::Output:
-    case OpenMode::Append: return true;
+    case OpenMode::Append:
+    case OpenMode::Create: return true;
     default: return slot->position >= Length(fileNumber);
   }
 }
@@ -311,7 +413,9 @@ bool AtEnd(int fileNumber) {
 bool ReadBytes(int fileNumber, std::int64_t offset, std::size_t count, std::string& out) {
   FileSlot* slot = OpenSlot(fileNumber);
   if (slot == nullptr) return false;
-  if (slot->mode == OpenMode::Output || slot->mode == OpenMode::Append) return Fail(kBadFileMode);
+  if (slot->mode == OpenMode::Output || slot->mode == OpenMode::Append ||
+      slot->mode == OpenMode::Create)
+    return Fail(kBadFileMode);
   if (offset < 0) return Fail(kBadRecordNumber);
   if (!ReadAt(slot->fd, offset, count, out)) return false;
   slot->position = offset + std::int64_t(out.size());
@@ -323,6 +427,7 @@ bool WriteBytes(int fileNumber, std::int64_t offset, std::string_view bytes) {
   if (slot == nullptr || !Writable(*slot, false)) return false;
   if (offset < 0) return Fail(kBadRecordNumber);
   if (Injected("write", slot->name)) return false;
+  slot->blockValid = false;
   if (!WriteAll(slot->fd, bytes, offset, true)) return false;
   slot->position = offset + std::int64_t(bytes.size());
   return true;

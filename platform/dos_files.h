@@ -2,7 +2,9 @@
 //
 // Drive letters A: to E: map to host folders (settings SCALEPAD_DRIVE_A ..
 // SCALEPAD_DRIVE_E). DOS names resolve case-insensitively, with "\" or "/",
-// and never outside the drive's root. Every failure is reported through
+// and never outside the drive's root nor through a symbolic link. Only
+// plain files are files: a FIFO, socket, device or link where a file is
+// named is refused with error 75, and nothing waits on one. Every failure is reported through
 // dos::RaiseError with the language's error number and the operation returns
 // false (or an empty result); see dos_errors.h.
 //
@@ -39,7 +41,9 @@ enum class OpenMode {
   Input,   // sequential read; error 53 when missing
   Output,  // sequential write, created or emptied
   Append,  // sequential write at the end, created when missing
+  Create,  // sequential write to a new file; error 58 when the name exists
   Random,  // records of a fixed length, read and write, created when missing
+  RandomRead,  // records of a fixed length, read only; error 53 when missing
   Binary,  // bytes at an offset, read and write, created when missing
 };
 

@@ -37,12 +37,13 @@ bool ChangeDirectory(std::string_view dosPath) {
 }
 
 bool MakeDirectory(std::string_view dosPath) {
-  drives::Resolved where = drives::Resolve(dosPath);
-  int error = where.error;
-  if (error == 0 && (where.exists || where.parts.empty())) error = kPathFileAccessError;
+  drives::Located at = drives::Locate(dosPath);
+  int error = at.where.error;
+  if (error == 0 && (at.where.exists || at.where.parts.empty())) error = kPathFileAccessError;
   if (error == 0) error = fault::BeforeDiskChange("mkdir", dosPath);
-  if (error == 0 && mkdir(where.host.c_str(), 0777) != 0)
+  if (error == 0 && mkdirat(at.folder, at.leaf.c_str(), 0777) != 0)
     error = errno == EEXIST ? kPathFileAccessError : ErrorFromErrno(errno);
+  drives::Release(at);
   if (error != 0) {
     RaiseError(error);
     return false;

@@ -19,85 +19,108 @@ bool Fail(int code) {
   return false;
 }
 
-// Resolves an existing file (not a directory); error 53 when it is missing.
-int ExistingFile(std::string_view dosPath, drives::Resolved& where) {
-  where = drives::Resolve(dosPath);
+// Locates an existing plain file; error 53 when it is missing, 75 when the
+// name is a directory, a link or another kind of entry.
+int ExistingFile(std::string_view dosPath, drives::Located& at) {
+  at = drives::Locate(dosPath);
+  const drives::Resolved& where = at.where;
   if (where.error != 0) return where.error;
   if (where.parts.empty()) return kBadFileName;
   if (!where.exists) return kFileNotFound;
-  if (where.isDirectory) return kPathFileAccessError;
+  if (!S_ISREG(at.entry.st_mode)) return kPathFileAccessError;
   return 0;
 }
 
-std::string Parent(const std::string& host) {
-  size_t slash = host.rfind('/');
-  return slash == std::string::npos || slash == 0 ? "/" : host.substr(0, slash);
+// Locates a name to be written over or made: 0, or the error that refuses it.
+// An existing file the user may not write (its mode, owner or an immutable
+// flag) is write protected, as DOS says of a read-only file.
+int TargetFile(std::string_view dosPath, drives::Located& at) {
+  at = drives::Locate(dosPath);
+  const drives::Resolved& where = at.where;
+  if (where.error != 0) return where.error;
+  if (where.parts.empty()) return kPathFileAccessError;
+  if (!where.exists) return 0;
+  if (!S_ISREG(at.entry.st_mode)) return kPathFileAccessError;
+  int fd = openat(at.folder, at.leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP || errno == ENXIO ? kPathFileAccessError : ErrorFromErrno(errno);
+  close(fd);
+  return 0;
 }
 
-bool SyncPath(const std::string& host, int flags) {
-  int fd = open(host.c_str(), flags | O_CLOEXEC);
+bool SyncEntry(int folder, const std::string& leaf) {
+  int fd = openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a directory
+  bool ok = fsync(fd) == 0;
   close(fd);
   return ok;
+}
+
+bool SyncFolder(int folder) {
+  return fsync(folder) == 0 || errno == EINVAL;  // some file systems cannot sync a directory
+}
+
+// Releases both, then reports the error (if any); true when there was none.
+bool Finish(int error, drives::Located& a, drives::Located& b) {
+  drives::Release(a);
+  drives::Release(b);
+  return error == 0 || Fail(error);
 }
 
 }  // namespace
 
 bool Delete(std::string_view dosPath) {
-  drives::Resolved where;
-  int error = ExistingFile(dosPath, where);
+  drives::Located at, none;
+  int error = ExistingFile(dosPath, at);
   if (error == 0) error = fault::BeforeDiskChange("delete", dosPath);
-  if (error == 0 && unlink(where.host.c_str()) != 0) error = ErrorFromErrno(errno);
-  return error == 0 || Fail(error);
+  if (error == 0 && unlinkat(at.folder, at.leaf.c_str(), 0) != 0) error = ErrorFromErrno(errno);
+  return Finish(error, at, none);
 }
 
 bool Rename(std::string_view from, std::string_view to) {
-  drives::Resolved source, target;
+  drives::Located source, target;
   int error = ExistingFile(from, source);
   if (error == 0) {
-    target = drives::Resolve(to);
-    error = target.error;
-    if (error == 0 && target.parts.empty()) error = kBadFileName;
-    if (error == 0 && target.drive != source.drive) error = kRenameAcrossDisks;
-    if (error == 0 && target.exists) error = kFileAlreadyExists;
+    target = drives::Locate(to);
+    error = target.where.error;
+    if (error == 0 && target.where.parts.empty()) error = kBadFileName;
+    if (error == 0 && target.where.drive != source.where.drive) error = kRenameAcrossDisks;
+    if (error == 0 && target.where.exists) error = kFileAlreadyExists;
   }
   if (error == 0) error = fault::BeforeDiskChange("rename", from);
   if (error == 0) {
+    const char* oldName = source.leaf.c_str();
+    const char* newName = target.leaf.c_str();
     // link + unlink never replaces an existing target, even in a race.
-    if (link(source.host.c_str(), target.host.c_str()) == 0) {
-      if (unlink(source.host.c_str()) != 0) error = ErrorFromErrno(errno);
+    if (linkat(source.folder, oldName, target.folder, newName, 0) == 0) {
+      if (unlinkat(source.folder, oldName, 0) != 0) error = ErrorFromErrno(errno);
     } else if (errno == EEXIST) {
       error = kFileAlreadyExists;
     } else if (errno == EPERM || errno == EMLINK || errno == ENOTSUP || errno == EOPNOTSUPP) {
       // A file system without hard links.
-      if (rename(source.host.c_str(), target.host.c_str()) != 0) error = ErrorFromErrno(errno);
+      if (renameat2(source.folder, oldName, target.folder, newName, RENAME_NOREPLACE) != 0)
+        error = errno == EINVAL ? kPathFileAccessError : ErrorFromErrno(errno);
     } else {
       error = ErrorFromErrno(errno);
     }
   }
-  return error == 0 || Fail(error);
+  return Finish(error, source, target);
 }
 
 bool Replace(std::string_view from, std::string_view to) {
-  drives::Resolved source, target;
+  drives::Located source, target;
   int error = ExistingFile(from, source);
   if (error == 0) {
-    target = drives::Resolve(to);
-    error = target.error;
-    if (error == 0 && (target.parts.empty() || target.isDirectory)) error = kPathFileAccessError;
-    if (error == 0 && target.drive != source.drive) error = kRenameAcrossDisks;
+    error = TargetFile(to, target);
+    if (error == 0 && target.where.drive != source.where.drive) error = kRenameAcrossDisks;
   }
   if (error == 0) error = fault::BeforeDiskChange("replace", from);
-  if (error == 0) {
-    // The new contents reach the disk before the name points at them.
-    if (!SyncPath(source.host, O_RDONLY)) error = ErrorFromErrno(errno);
-  }
-  if (error == 0 && rename(source.host.c_str(), target.host.c_str()) != 0)
+  // The new contents reach the disk before the name points at them.
+  if (error == 0 && !SyncEntry(source.folder, source.leaf)) error = ErrorFromErrno(errno);
+  if (error == 0 &&
+      renameat(source.folder, source.leaf.c_str(), target.folder, target.leaf.c_str()) != 0)
     error = ErrorFromErrno(errno);
-  if (error == 0 && !SyncPath(Parent(target.host), O_RDONLY | O_DIRECTORY))
-    error = ErrorFromErrno(errno);
-  return error == 0 || Fail(error);
+  if (error == 0 && !SyncFolder(target.folder)) error = ErrorFromErrno(errno);
+  return Finish(error, source, target);
 }
 
 }  // namespace dos

@@ -2,6 +2,7 @@
 #include "platform/drives.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -76,16 +77,28 @@ std::string DefaultDriveC() {
   return folder;
 }
 
-// The existing entry of `dir` that matches `name` ignoring case: the exact
-// spelling when there is one, else the first match in sorted order.
-bool FindEntry(const std::string& dir, const std::string& name, std::string& found) {
-  struct stat st;
-  if (lstat((dir + "/" + name).c_str(), &st) == 0) {
-    found = name;
+std::string Upper(std::string name) {
+  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// The entry of the open folder that the DOS name `name` means: the spelling
+// in capitals when it exists, else the first match in byte order ignoring
+// case. The choice does not depend on how the name was spelled, so every
+// open, rename and replace of one DOS name lands on one file.
+bool FindEntry(int folder, const std::string& name, std::string& found, struct stat& st) {
+  std::string upper = Upper(name);
+  if (fstatat(folder, upper.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    found = upper;
     return true;
   }
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return false;
+  int scan = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (scan < 0) return false;
+  DIR* d = fdopendir(scan);
+  if (d == nullptr) {
+    close(scan);
+    return false;
+  }
   bool any = false;
   while (struct dirent* entry = readdir(d)) {
     if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
@@ -93,7 +106,7 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string& fou
     any = true;
   }
   closedir(d);
-  return any;
+  return any && fstatat(folder, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool ValidComponent(const std::string& name) {
@@ -222,62 +235,86 @@ int Normalise(std::string_view dosPath, int& drive, std::vector<std::string>& na
   return 0;
 }
 
-Resolved Resolve(std::string_view dosPath) {
-  Resolved result;
+Located Locate(std::string_view dosPath) {
+  Located at;
+  Resolved& result = at.where;
   std::vector<std::string> names;
   int drive = -1;
   result.error = Normalise(dosPath, drive, names);
   result.drive = drive;
-  if (result.error != 0) return result;
+  if (result.error != 0) return at;
   std::string root = Root(drive);
-  if (root.empty()) {
+  int folder = root.empty() ? -1 : open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
     result.error = dos::kDiskNotReady;
-    return result;
+    return at;
   }
 
-  // Matching step: each component against its directory, ignoring case;
-  // a symbolic link is followed only while it stays inside the root.
   std::string path = root;
   result.isDirectory = true;
   result.exists = true;
+  fstat(folder, &at.entry);
   for (size_t i = 0; i < names.size(); ++i) {
     bool last = i + 1 == names.size();
     std::string found;
-    if (!FindEntry(path, names[i], found)) {
+    struct stat st;
+    if (!FindEntry(folder, names[i], found, st)) {
       if (!last) {
         result.error = dos::kPathNotFound;
-        return result;
+        break;
       }
       // DOS keeps its names in capitals: a file or directory made now gets
       // its name upper-cased, as DOS would show it.
-      std::string made = names[i];
-      for (char& c : made) c = char(std::toupper(static_cast<unsigned char>(c)));
+      found = Upper(names[i]);
       result.exists = false;
       result.isDirectory = false;
-      result.parts.push_back(made);
-      path = Join(path, {made});
+      at.entry = {};
+    } else if (S_ISLNK(st.st_mode)) {
+      result.error = dos::kPathFileAccessError;  // a link is not a file DOS can use
       break;
-    }
-    std::string next = Join(path, {found});
-    struct stat st;
-    if (lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      std::string target = Canonical(next);
-      if (target.empty() || !Inside(target, root)) {
-        result.error = dos::kPathFileAccessError;
-        return result;
-      }
-    }
-    bool directory = IsDirectory(next);
-    if (!last && !directory) {
-      result.error = dos::kPathNotFound;
-      return result;
+    } else {
+      result.isDirectory = S_ISDIR(st.st_mode);
+      at.entry = st;
     }
     result.parts.push_back(found);
-    result.isDirectory = directory;
-    path = next;
+    path = Join(path, {found});
+    if (last) {
+      at.leaf = found;
+      break;
+    }
+    if (!result.isDirectory) {
+      result.error = dos::kPathNotFound;
+      break;
+    }
+    int next = openat(folder, found.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      // Swapped for a link or a file since it was looked at.
+      result.error = errno == ELOOP || errno == ENOTDIR ? dos::kPathFileAccessError
+                                                        : dos::ErrorFromErrno(errno);
+      break;
+    }
+    close(folder);
+    folder = next;
   }
+  if (result.error != 0) {
+    close(folder);
+    result.parts.clear();
+    return at;
+  }
+  at.folder = folder;
   result.host = path;
-  return result;
+  return at;
+}
+
+void Release(Located& located) {
+  if (located.folder >= 0) close(located.folder);
+  located.folder = -1;
+}
+
+Resolved Resolve(std::string_view dosPath) {
+  Located at = Locate(dosPath);
+  Release(at);
+  return at.where;
 }
 
 int Current() {

@@ -4,6 +4,8 @@
 // this header.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,21 @@ struct Resolved {
   bool isDirectory = false;        // ... and it is a directory (or the name is a drive's root)
 };
 
+// A DOS name walked down from an open handle of its drive's root, one
+// component at a time, never through a symbolic link: the folder that holds
+// the last component stays open, so that what is then opened, made, renamed
+// or removed is the entry that was found, whatever the names do meanwhile.
+struct Located {
+  Resolved where;
+  int folder = -1;   // open handle of the folder holding the last component (-1 on error)
+  std::string leaf;  // the last component as the host spells it; "" for a drive's root
+  struct stat entry {};  // the last component itself (not followed), when it exists
+};
+
+// Resolves as Resolve does; the caller closes `folder` with Release.
+Located Locate(std::string_view dosPath);
+void Release(Located& located);
+
 // Reads the drive settings again and sets the start-up drive and
 // directories. Done on first use; tests call it after changing settings.
 void Reload();
@@ -35,7 +52,11 @@ int Normalise(std::string_view dosPath, int& drive, std::vector<std::string>& na
 
 // Resolves a DOS name ("X:" optional, "\" or "/", relative or absolute).
 // Intermediate components must be existing directories (else error 76);
-// the last one may be missing (a new file keeps the name as given).
+// the last one may be missing (a new file gets the name in capitals). A
+// symbolic link anywhere below the root is refused with error 75. When
+// several host names match a component without regard to case, the one in
+// capitals is meant if it exists, else the first in byte order: the same
+// file whichever way the program spells the name.
 Resolved Resolve(std::string_view dosPath);
 
 int Current();

@@ -100,7 +100,8 @@ TEST_F(DosFiles, NamesResolveInsideTheirDrive) {
       {"..\\..\\X", dos::kPathNotFound, ""},
       {"C:\\MISSING\\X", dos::kPathNotFound, ""},
       {"C:\\BRODMARK\\SCALEPAD\\DATA.DTA\\X", dos::kPathNotFound, ""},
-      {"C:\\INSIDE\\SCALEPAD\\DATA.DTA", 0, c + "/inside/Scalepad/Data.dta"},
+      // a link is never followed, even one that stays inside the drive
+      {"C:\\INSIDE\\SCALEPAD\\DATA.DTA", dos::kPathFileAccessError, ""},
       {"C:\\OUT", dos::kPathFileAccessError, ""},
       {"C:\\OUT\\X", dos::kPathFileAccessError, ""},
       {"C:\\BRODMARK\\UP\\X", dos::kPathFileAccessError, ""},

@@ -1,6 +1,7 @@
 // The export command in-process on the headless backend: the choice screen,
 // its keys and clicks, the files it writes and the confirmation.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "tests/support/in_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/fault_switch.h"
+#include "tests/support/link_swapper.h"
 
 namespace {
 
@@ -114,6 +116,36 @@ TEST_F(ExportScreenTest, AFailedWriteIsReportedAndNotConfirmed) {
   Run("type c\nsnapshot after\nkey Enter\n");
   EXPECT_TRUE(Shows("after", "disk write protected"));
   EXPECT_FALSE(Shows("after", "data has been saved"));
+}
+
+// Of SCALEPAD.DTA and scalepad.dta in one folder, the export reads the one
+// every other part of the program reads and writes.
+TEST_F(ExportScreenTest, OfTwoSpellingsTheDatabaseInCapitalsIsExported) {
+  WriteFile(File("scalepad.dta"), DatabaseBytes(150, "Ann", {{"01-01-1990", 100}}));
+  ASSERT_EQ(Run("type c\nkey Enter\n"), 0);
+  std::string csv = ReadFile(File("SCALEPAD.CSV"));
+  EXPECT_EQ(csv, "0,200\r\n1,199\r\n2,197\r\n");
+}
+
+// The export file swapped for a link to a file outside the drive, back and
+// forth, during a few hundred exports: the outside file is never written.
+TEST_F(ExportScreenTest, ALinkSwappedInForTheExportFileIsNeverFollowed) {
+  TempDir outside;
+  WriteFile(outside / "victim", "mine");
+  WriteFile(File("SCALEPAD.CSV"), "old export");
+  ASSERT_EQ(symlink((outside / "victim").c_str(), File("SWAP").c_str()), 0);
+  int written = 0;
+  {
+    testing_support::LinkSwapper swapper(File("SCALEPAD.CSV"), File("SWAP"));
+    for (int run = 0; run < 300; ++run) {
+      Run("type c\nkey Enter\nkey Enter\n");
+      if (ReadFile(File("SCALEPAD.CSV")).find("2,197") != std::string::npos) ++written;
+    }
+    EXPECT_GT(swapper.swaps(), 100);
+  }
+  EXPECT_EQ(ReadFile(outside / "victim"), "mine");
+  EXPECT_GT(written, 0);
+  fs::remove(File("SWAP"));
 }
 
 }  // namespace

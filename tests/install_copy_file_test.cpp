@@ -1,6 +1,7 @@
 // The file copier, in-process over temporary drives: its pieces and block
 // counter, the long copy line, its own error lines and the fatal end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "install/install.h"
 #include "platform/bios_text.h"
+#include "platform/control.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
 #include "platform/host.h"
@@ -16,6 +18,7 @@
 #include "screen/panels.h"
 #include "tests/support/run_program.h"
 #include "tests/support/fault_switch.h"
+#include "tests/support/link_swapper.h"
 
 namespace {
 
@@ -171,6 +174,47 @@ TEST_F(CopyFileTest, AnyOtherErrorEndsTheProgramInTextMode) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_TRUE(testing_support::SnapshotShows(scratch_.path(), "fatal", "err in CopyFile = 76"));
+}
+
+// A FIFO among the files to copy is not a file: the copy ends with its
+// message at once instead of waiting for a writer that never comes.
+TEST_F(CopyFileTest, AFifoAmongTheFilesEndsWithAMessage) {
+  ASSERT_EQ(mkfifo((a_ / "README.TXT").c_str(), 0644), 0);
+  int status = control::RunProgram([&] {
+    Start("snapshot fatal\nkey Enter\n");
+    Copy("A:\\README.TXT", "C:\\README.TXT");
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(testing_support::SnapshotShows(scratch_.path(), "fatal", "err in CopyFile = 75"));
+  EXPECT_FALSE(testing_support::FileExists(c_ / "README.TXT"));
+}
+
+// The file on the diskette swapped for a link to a private file outside
+// the drives, back and forth, during a few hundred copies: the private
+// bytes never reach drive C:.
+TEST_F(CopyFileTest, ALinkSwappedInForTheSourceIsNeverFollowed) {
+  TempDir outside;
+  WriteFile(outside / "secret", "private bytes");
+  chmod((outside / "secret").c_str(), 0600);
+  WriteFile(a_ / "README.TXT", Pattern(5000));
+  ASSERT_EQ(symlink((outside / "secret").c_str(), (a_ / "SWAP").c_str()), 0);
+  int escapes = 0, copies = 0;
+  {
+    testing_support::LinkSwapper swapper(a_ / "README.TXT", a_ / "SWAP");
+    for (int run = 0; run < 300; ++run) {
+      control::RunProgram([&] {
+        Start("key Enter\n");
+        Copy("A:\\README.TXT", "C:\\README.TXT");
+      });
+      std::string copied = testing_support::FileExists(c_ / "README.TXT") ? ReadFile(c_ / "README.TXT") : "";
+      if (copied.find("private") != std::string::npos) ++escapes;
+      if (copied == Pattern(5000)) ++copies;
+      unlink((c_ / "README.TXT").c_str());
+    }
+    EXPECT_GT(swapper.swaps(), 100);
+  }
+  EXPECT_EQ(escapes, 0);
+  EXPECT_GT(copies, 0);
 }
 
 }  // namespace

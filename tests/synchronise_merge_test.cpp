@@ -1,6 +1,7 @@
 // Synchronising the local database with the one on a diskette, in-process
 // on the headless backend: the merge, the messages and the safe replacement.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "tests/support/in_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/fault_switch.h"
+#include "tests/support/link_swapper.h"
 
 namespace {
 
@@ -191,6 +193,59 @@ TEST_F(SynchroniseTest, FailingOrInterruptedMergeNeverDamagesTheDatabase) {
     std::string now = Database();
     EXPECT_TRUE(now == kLocal || now == merged) << now;
   }
+}
+
+// A folder holding SCALEPAD.DTA and scalepad.dta: the merge reads and
+// replaces one and the same file, and the other is left as it was.
+TEST_F(SynchroniseTest, OfTwoSpellingsTheFileReadIsTheFileReplaced) {
+  Install(kLocal, kOther);
+  const std::string other = DatabaseBytes(150, "Ann", {{"01-01-1990", 100}});
+  WriteFile(File("scalepad.dta"), other);
+  ASSERT_EQ(Run(kMergeScript), 0);
+  EXPECT_TRUE(Shows("result", "     5 weight recordings are now in your database"));
+  EXPECT_EQ(ReadFile(File("SCALEPAD.BKK")), kLocal);
+  EXPECT_EQ(Database().size(), 8u * 15);
+  EXPECT_EQ(ReadFile(File("scalepad.dta")), other);
+}
+
+// A FIFO (or any file that is not a plain file) as the diskette's database
+// is a file that cannot be read: the message comes at once.
+TEST_F(SynchroniseTest, AFifoOnTheDisketteCannotBeRead) {
+  WriteFile(File("SCALEPAD.DTA"), kLocal);
+  ASSERT_EQ(mkfifo((TheDrives().a / "SCALEPAD.DTA").c_str(), 0644), 0);
+  ASSERT_EQ(Run("type a\nsnapshot cannot\nkey Enter\ntype e\n"), 0);
+  EXPECT_TRUE(Shows("cannot", "Cannot read \"A:SCALEPAD.DTA\""));
+  EXPECT_EQ(Database(), kLocal);
+  EXPECT_EQ(Files(), std::vector<std::string>{"SCALEPAD.DTA"});
+}
+
+// The diskette's database swapped for a link to a database outside the
+// drives, back and forth, during a few hundred merges: nothing from outside
+// reaches the local database and nothing is made outside.
+TEST_F(SynchroniseTest, ALinkSwappedInDuringTheMergeIsNeverFollowed) {
+  TempDir outside;
+  const std::string foreign = DatabaseBytes(140, "Ann", {{"01-01-1990", 100}});
+  WriteFile(outside / "SCALEPAD.DTA", foreign);
+  const std::string link = TheDrives().a / "SWAP";
+  Install(kLocal, kOther);
+  ASSERT_EQ(symlink((outside / "SCALEPAD.DTA").c_str(), link.c_str()), 0);
+  int escapes = 0, merges = 0;
+  {
+    testing_support::LinkSwapper swapper(TheDrives().a / "SCALEPAD.DTA", link);
+    for (int run = 0; run < 300; ++run) {
+      Run(kMergeScript + "type e\n");
+      std::string now = Database();
+      if (now.find("01-01-1990") != std::string::npos) ++escapes;
+      if (now != kLocal) ++merges;
+      WriteFile(File("SCALEPAD.DTA"), kLocal);
+    }
+    EXPECT_GT(swapper.swaps(), 100);
+  }
+  fs::remove(link);
+  EXPECT_EQ(escapes, 0);
+  EXPECT_GT(merges, 0);  // the race did not stop every merge
+  EXPECT_EQ(ReadFile(outside / "SCALEPAD.DTA"), foreign);
+  EXPECT_EQ(ReadFile(TheDrives().a / "SCALEPAD.DTA"), kOther);
 }
 
 }  // namespace

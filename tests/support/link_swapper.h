@@ -1,0 +1,28 @@
+// A neighbour who swaps a file for a symbolic link and back, over and over,
+// while the program works on it: a thread exchanging two names of one
+// folder (renameat2 RENAME_EXCHANGE) until it is stopped.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace testing_support {
+
+class LinkSwapper {
+ public:
+  // `file` and `link` name two entries of one folder; both must exist.
+  LinkSwapper(const std::string& file, const std::string& link);
+  ~LinkSwapper();  // stops the thread and puts the file back under its name
+  LinkSwapper(const LinkSwapper&) = delete;
+  LinkSwapper& operator=(const LinkSwapper&) = delete;
+  long swaps() const { return swaps_; }
+
+ private:
+  std::string file_, link_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> swaps_{0};
+  std::thread thread_;
+};
+
+}  // namespace testing_support

@@ -1,11 +1,17 @@
 // The boot-file step of the installation, on real installs into a drive C
 // that already holds an installation with a database (so the started copy
 // opens the menu and Esc ends it).
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/run_program.h"
 #include "tests/support/fault_switch.h"
@@ -115,6 +121,59 @@ TEST(AutoexecChange, NoBootFileGetsTheThreeLines) {
   EXPECT_FALSE(drive.Has("AUTOEXEC.SVD"));
   EXPECT_TRUE(SnapshotShows(drive.snapshots.path(), "answered", "created \"AUTOEXEC.BAT\" file."));
   EXPECT_FALSE(SnapshotShows(drive.snapshots.path(), "answered", "saved as"));
+}
+
+// A file of the user's own that happens to have the temporary's name is
+// not the program's to overwrite: another name is taken, and it stays.
+TEST(AutoexecChange, AUsersFileNamedLikeTheTemporarySurvives) {
+  Drive drive;
+  WriteFile(drive.c / "AUTOEXEC.BAT", "@ECHO OFF\r\n");
+  WriteFile(drive.c / "AUTOEXEC.$$$", "the user's own notes");
+  RunResult result = drive.Install("type Y\n");
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  EXPECT_EQ(drive.Read("AUTOEXEC.BAT"), kLines + "@ECHO OFF\r\n");
+  EXPECT_EQ(drive.Read("AUTOEXEC.SVD"), "@ECHO OFF\r\n");
+  EXPECT_EQ(drive.Read("AUTOEXEC.$$$"), "the user's own notes");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(drive.c.path()))
+    if (e.path().filename().string().rfind("AUTOEXEC.", 0) == 0) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"AUTOEXEC.$$$", "AUTOEXEC.BAT", "AUTOEXEC.SVD"}));
+}
+
+// A boot file the user may not write (mode 0444) is write protected: the
+// message says so and the file keeps its bytes and its mode. Root may write
+// anything, so as root the installation runs as an unprivileged user.
+TEST(AutoexecChange, AReadOnlyBootFileIsWriteProtectedAndLeftAlone) {
+  Drive drive;
+  const std::string boot = drive.c / "AUTOEXEC.BAT";
+  WriteFile(boot, "@ECHO OFF\r\n");
+  const uid_t nobody = 65534;
+  if (geteuid() == 0) {
+    for (const std::string& top : {drive.c.path(), drive.snapshots.path()}) {
+      ASSERT_EQ(chown(top.c_str(), nobody, nobody), 0);
+      for (const auto& e : fs::recursive_directory_iterator(top))
+        ASSERT_EQ(lchown(e.path().c_str(), nobody, nobody), 0);
+    }
+  }
+  ASSERT_EQ(chmod(boot.c_str(), 0444), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+      _exit(100);
+    _exit(drive.Install("type Y\n").status);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_TRUE(SnapshotShows(drive.snapshots.path(), "answered", "disk write protected"));
+  EXPECT_EQ(drive.Read("AUTOEXEC.BAT"), "@ECHO OFF\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(boot.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_FALSE(drive.Has("AUTOEXEC.$$$"));
 }
 
 // The n-th disk change of a clean run whose log line reads `what name`.

@@ -2,6 +2,7 @@
 // rule, the answers Yes, No and Later, the weight limits and the calendar
 // check, each checked in SCALEPAD.DTA byte for byte and on the screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -225,6 +226,40 @@ TEST_F(DailyRun, DamagedDatabasesNeverCrashAndAreNotWrittenWorse) {
     EXPECT_TRUE(entry.status == 0 || entry.status == 3) << c.what << entry.standardError;
     EXPECT_EQ(Dta(), c.afterEntry) << c.what;
   }
+}
+
+// SCALEPAD.DTA and scalepad.dta side by side: the daily entry reads and
+// writes the one in capitals, and the other keeps its bytes.
+TEST_F(DailyRun, OfTwoSpellingsTheDatabaseInCapitalsIsTheOneUsed) {
+  SetDta(DatabaseBytes(150, "Ann", kThreeDays));
+  const std::string other = DatabaseBytes(140, "Bob", {{"06-15-1995", 180}});
+  WriteFile(driveC / "USER/scalepad.dta", other);
+  RunResult r = Run("06-16-1995", "type n\nsnapshot marked\nkey Enter\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("marked", "please press any key to continue Ann"));
+  auto marked = kThreeDays;
+  marked.push_back({"06-16-1995", 0});
+  EXPECT_EQ(ReadFile(driveC / "USER/SCALEPAD.DTA"), DatabaseBytes(150, "Ann", marked));
+  EXPECT_EQ(ReadFile(driveC / "USER/scalepad.dta"), other);
+}
+
+// A FIFO named SCALEPAD.DTA is no database: the start takes it for a first
+// run and the first write gives a message at once instead of waiting for a
+// writer; the FIFO is left as it is.
+TEST_F(DailyRun, AFifoForTheDatabaseGivesAMessageAndNoHang) {
+  ASSERT_EQ(mkfifo((driveC / "USER/SCALEPAD.DTA").c_str(), 0644), 0);
+  ProgramRun run;
+  run.workingDirectory = driveC / "USER";
+  run.drives = {{'C', driveC.path()}};
+  run.script = "key Enter\ntype Ann\nkey Enter\ntype 150\nkey Enter\ntype y\nsnapshot error\nkey Enter\n";
+  run.snapshots = snapshots.path();
+  run.date = "06-16-1995";
+  RunResult r = RunHeadless(run, 20);
+  EXPECT_NE(r.status, 137) << "killed after waiting";
+  EXPECT_TRUE(Shows("error", "err = 75 please report to Brodmark Software Systems"));
+  struct stat st;
+  ASSERT_EQ(lstat((driveC / "USER/SCALEPAD.DTA").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

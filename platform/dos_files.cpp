@@ -240,10 +240,10 @@ bool Open(int fileNumber, std::string_view dosPath, OpenMode mode, int recordLen
   const drives::Resolved& where = at.where;
   int error = where.error;
   if (error == 0 && where.parts.empty()) error = kBadFileName;  // the name of a drive's root
+  if (error == 0 && mode == OpenMode::Create && where.exists) error = kFileAlreadyExists;
   if (error == 0 && where.isDirectory) error = kPathFileAccessError;
   bool reading = mode == OpenMode::Input || mode == OpenMode::RandomRead;
   if (error == 0 && reading && !where.exists) error = kFileNotFound;
-  if (error == 0 && mode == OpenMode::Create && where.exists) error = kFileAlreadyExists;
   if (error == 0 && !reading) error = fault::BeforeDiskChange("open", dosPath);
   bool readOnly = false;
   int fd = -1;

@@ -155,6 +155,19 @@ TEST_F(EditorTest, EditsAreSavedWithTheOldFileAsBackup) {
   }
 }
 
+// SCALEPAD.DTA beside scalepad.dta: the table shown, saved and backed up is
+// the one in capitals; the other file keeps its bytes.
+TEST_F(EditorTest, OfTwoSpellingsTheFileShownIsTheFileSaved) {
+  Install(kTwoWeights);
+  const std::string other = DatabaseBytes(140, "Bob", {{"01-01-1990", 100}});
+  WriteFile(File("scalepad.dta"), other);
+  ASSERT_EQ(Run("type 149\nkey Esc\ntype Y\ntype Y\n"), 0);
+  EXPECT_EQ(Database(), Record(" 5") + kTwoWeights.substr(15, 30) + Record("06-15-1995 150") +
+                            Record("06-18-1995 149"));
+  EXPECT_EQ(ReadFile(File("SCALEPAD.BAK")), kTwoWeights);
+  EXPECT_EQ(ReadFile(File("scalepad.dta")), other);
+}
+
 TEST_F(EditorTest, RangeMessageAndAnswersThatKeepTheFile) {
   Install(kTwoWeights);
   // "N" to "Are you sure" goes back to the grid; "N" to "permanent" writes nothing.

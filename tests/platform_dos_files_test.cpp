@@ -2,9 +2,12 @@
 // current drive and directories, random records, sequential text, file
 // names, the state handed to the next program, and fault injection.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -343,6 +346,114 @@ TEST_F(DosFiles, ReadOnlyFileOpensForReadingAndRefusesWrites) {
   EXPECT_EQ(ErrorOf([] { dos::Open(2, "SCALEPAD.DTA", dos::OpenMode::Output); }),
             dos::kPermissionDenied);
   EXPECT_EQ(ReadFile(driveC / "SCALEPAD.DTA"), std::string(15, 'r'));
+}
+
+// Only plain files are files: a FIFO, a socket or a directory is refused at
+// once in every mode, and nothing waits on the FIFO.
+TEST_F(DosFiles, OnlyPlainFilesOpen) {
+  ASSERT_EQ(mkfifo((driveC / "FIFO.DTA").c_str(), 0644), 0);
+  testing_support::MakeDirectories(driveC / "FOLDER.DTA");
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = driveC / "SOCKET.DTA";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const dos::OpenMode modes[] = {dos::OpenMode::Input,  dos::OpenMode::Output,
+                                 dos::OpenMode::Append, dos::OpenMode::Create,
+                                 dos::OpenMode::Random, dos::OpenMode::RandomRead,
+                                 dos::OpenMode::Binary};
+  for (const char* name : {"FIFO.DTA", "socket.dta", "FOLDER.DTA"}) {
+    for (dos::OpenMode mode : modes) {
+      SCOPED_TRACE(std::string(name) + " mode " + std::to_string(int(mode)));
+      int expected = mode == dos::OpenMode::Create ? dos::kFileAlreadyExists : dos::kPathFileAccessError;
+      EXPECT_EQ(ErrorOf([&] { dos::Open(1, name, mode, 15); }), expected);
+      EXPECT_FALSE(dos::IsOpen(1));
+    }
+    EXPECT_EQ(ErrorOf([&] { dos::Replace(name, "OTHER.DTA"); }), dos::kPathFileAccessError);
+    WriteFile(driveC / "NEW.TMP", "new");
+    EXPECT_EQ(ErrorOf([&] { dos::Replace("NEW.TMP", name); }), dos::kPathFileAccessError);
+  }
+  close(sock);
+  struct stat st;
+  ASSERT_EQ(lstat((driveC / "FIFO.DTA").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Several host names for one DOS name: the one in capitals, else the first
+// in byte order, whatever the spelling asked for; a replace lands on it.
+TEST_F(DosFiles, OneSpellingRuleForEveryOperation) {
+  WriteFile(driveC / "scalepad.dta", "lower");
+  WriteFile(driveC / "Scalepad.Dta", "mixed");
+  const std::string c = Canonical(driveC.path());
+  for (const char* asked : {"scalepad.dta", "SCALEPAD.DTA", "ScalePad.dtA"})
+    EXPECT_EQ(dos::HostPath(asked).value_or(""), c + "/Scalepad.Dta") << asked;
+  WriteFile(driveC / "SCALEPAD.DTA", "upper");
+  for (const char* asked : {"scalepad.dta", "Scalepad.Dta"})
+    EXPECT_EQ(dos::HostPath(asked).value_or(""), c + "/SCALEPAD.DTA") << asked;
+  ASSERT_TRUE(dos::Open(1, "scalepad.dta", dos::OpenMode::Input));
+  std::string line;
+  ASSERT_TRUE(dos::ReadLine(1, line));
+  EXPECT_EQ(line, "upper");
+  dos::Close(1);
+  WriteFile(driveC / "NEW.TMP", "new");
+  ASSERT_TRUE(dos::Replace("new.tmp", "scalepad.dta"));
+  EXPECT_EQ(ReadFile(driveC / "SCALEPAD.DTA"), "new");
+  EXPECT_EQ(ReadFile(driveC / "scalepad.dta"), "lower");
+  EXPECT_EQ(ReadFile(driveC / "Scalepad.Dta"), "mixed");
+  EXPECT_EQ(ErrorOf([] { dos::Rename("Scalepad.dta", "scalepad.DTA"); }), dos::kFileAlreadyExists);
+}
+
+// Records read a block at a time: writes are seen by later reads across
+// block boundaries and at the end, and the file holds what was written.
+TEST_F(DosFiles, RecordBlocksFollowTheWrites) {
+  const long count = 150000;  // a little over two blocks of 15-byte records
+  std::string bytes;
+  for (long r = 1; r <= count; ++r) {
+    std::string record = std::to_string(r);
+    record.resize(15, ' ');
+    bytes += record;
+  }
+  WriteFile(driveC / "BIG.DTA", bytes);
+  ASSERT_TRUE(dos::Open(1, "BIG.DTA", dos::OpenMode::Random, 15));
+  std::string record;
+  const long probes[] = {1, 69905, 69906, 139810, 139811, count, count + 3};
+  for (long r : probes) {
+    ASSERT_TRUE(dos::GetRecord(1, r, record));
+    std::string expected = r <= count ? std::to_string(r) : "";
+    expected.resize(15, ' ');
+    EXPECT_EQ(record, expected) << r;
+  }
+  for (long r : probes) ASSERT_TRUE(dos::PutRecord(1, r, "w" + std::to_string(r)));
+  for (long r : probes) {
+    ASSERT_TRUE(dos::GetRecord(1, r, record));
+    std::string expected = "w" + std::to_string(r);
+    expected.resize(15, ' ');
+    EXPECT_EQ(record, expected) << r;
+  }
+  ASSERT_TRUE(dos::GetRecord(1, count + 1, record));
+  EXPECT_EQ(record, std::string(15, '\0'));  // the gap left by the last write
+  dos::Close(1);
+  std::string now = ReadFile(driveC / "BIG.DTA");
+  ASSERT_EQ(now.size(), std::size_t(15 * (count + 3)));
+  EXPECT_EQ(now.substr(15 * 69905, 15), "w69906         ");
+  EXPECT_EQ(now.substr(15 * 2, 15), "3              ");
+}
+
+// The diskette's database is read and never written or made.
+TEST_F(DosFiles, RandomReadNeitherWritesNorCreates) {
+  EXPECT_EQ(ErrorOf([] { dos::Open(1, "A:SCALEPAD.DTA", dos::OpenMode::RandomRead, 15); }),
+            dos::kFileNotFound);
+  EXPECT_FALSE(testing_support::FileExists(driveA / "SCALEPAD.DTA"));
+  WriteFile(driveA / "SCALEPAD.DTA", std::string(15, 'd'));
+  ASSERT_TRUE(dos::Open(1, "A:SCALEPAD.DTA", dos::OpenMode::RandomRead, 15));
+  std::string record;
+  ASSERT_TRUE(dos::GetRecord(1, 1, record));
+  EXPECT_EQ(record, std::string(15, 'd'));
+  EXPECT_EQ(ErrorOf([] { dos::PutRecord(1, 2, "x"); }), dos::kPermissionDenied);
+  dos::Close(1);
+  EXPECT_EQ(ReadFile(driveA / "SCALEPAD.DTA"), std::string(15, 'd'));
 }
 
 TEST_F(DosFiles, StateCarriesDrivesAndDirectories) {

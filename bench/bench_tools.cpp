@@ -1,9 +1,12 @@
 // The data tools on large databases, in-process on the headless backend:
 // synchronising two databases of N weights each (half of the other's days
 // are new), and saving the table editor over an N-weight file. Prints the
-// time of each and the growth from one size to the next.
+// time of each, the growth from one size to the next, and beside it the
+// time a plain Python script (plain_tools.py) takes for the same job on the
+// same file. Also counts the read calls that loading 50,000 weights takes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "core/error_handler.h"
+#include "database/database.h"
 #include "database/synchronise.h"
 #include "editor/table_editor.h"
 #include "platform/control.h"
@@ -46,8 +50,8 @@ std::string DateOfDay(long d) {
     d -= length;
     ++month;
   }
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02ld-%04d", month + 1, d + 1, year);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month + 1, int(d + 1), year);
   return text;
 }
 
@@ -81,6 +85,39 @@ double Seconds(const std::string& folder, const std::string& script, const std::
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The time plain_tools.py reports for a job; -1 when it cannot run.
+double PythonSeconds(const std::string& arguments) {
+  std::string command = "python3 " SCALEPAD_BENCH_DIR "/plain_tools.py " + arguments;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  double seconds = -1;
+  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
+  return pclose(pipe) == 0 ? seconds : -1;
+}
+
+// The read system calls this process has made so far (from /proc/self/io).
+long ReadCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long value = -1;
+  while (io >> name >> value)
+    if (name == "syscr:") return value;
+  return -1;
+}
+
+void LoadFigures(const std::string& root) {
+  const long n = 50000;
+  WriteBytes(root + "/c/SCALEPAD.DTA", Database(0, n));
+  long before = 0, after = 0;
+  double seconds = Seconds(root + "/c", "", [&] {
+    before = ReadCalls();
+    LoadDatabase();
+    after = ReadCalls();
+    dos::CloseAll();
+  });
+  std::printf("loading %ld weights: %ld read calls, %.1f ms\n\n", n, after - before, seconds * 1000);
+}
+
 }  // namespace
 
 int main() {
@@ -92,22 +129,39 @@ int main() {
   setenv("SCALEPAD_DRIVE_C", (root + "/c").c_str(), 1);
   setenv("SCALEPAD_DRIVE_A", (root + "/a").c_str(), 1);
 
+  LoadFigures(root);
   const long sizes[] = {5000, 20000, 80000};
   double lastSync = 0, lastEdit = 0;
-  std::printf("%8s  %12s  %7s  %12s  %7s\n", "weights", "synchronise", "growth", "editor save", "growth");
+  std::printf("%8s  %12s  %7s  %12s  %6s  %12s  %7s  %12s  %6s\n", "weights", "synchronise", "growth",
+              "python", "ratio", "editor save", "growth", "python", "ratio");
+  const std::string local = root + "/c/SCALEPAD.DTA", other = root + "/a/SCALEPAD.DTA";
+  // Each figure is the best of a few runs on a fresh copy of the same file,
+  // so that the load of the machine weighs on neither side.
+  const int tries = 9;
   for (long n : sizes) {
-    WriteBytes(root + "/c/SCALEPAD.DTA", Database(0, n));
-    WriteBytes(root + "/a/SCALEPAD.DTA", Database(n / 2, n));
-    double sync = Seconds(root + "/c", "type A\nkey Enter\n", [] { SynchroniseDatabases(); });
-    if (fs::file_size(root + "/c/SCALEPAD.DTA") != std::uintmax_t(15 * (3 + n + n / 2)))
-      std::printf("synchronise: unexpected result size\n");
+    double sync = 1e9, syncPython = 1e9, edit = 1e9, editPython = 1e9;
+    for (int t = 0; t < tries; ++t) {
+      WriteBytes(local, Database(0, n));
+      WriteBytes(other, Database(n / 2, n));
+      sync = std::min(sync, Seconds(root + "/c", "type A\nkey Enter\n", [] { SynchroniseDatabases(); }));
+      if (fs::file_size(local) != std::uintmax_t(15 * (3 + n + n / 2)))
+        std::printf("synchronise: unexpected result size\n");
+      WriteBytes(local, Database(0, n));
+      syncPython = std::min(syncPython, PythonSeconds("merge " + local + " " + other));
+      if (fs::file_size(local) != std::uintmax_t(15 * (3 + n + n / 2)))
+        std::printf("python merge: unexpected result size\n");
 
-    WriteBytes(root + "/c/SCALEPAD.DTA", Database(0, n));
-    double edit = Seconds(root + "/c", "type 149\nkey Esc\ntype Y\ntype Y\n", [] { EditWeightTable(3, 2, 4, 1); });
-    if (!fs::exists(root + "/c/SCALEPAD.BAK") || fs::file_size(root + "/c/SCALEPAD.DTA") != std::uintmax_t(15 * (3 + n)))
-      std::printf("editor: the table was not saved\n");
-    std::printf("%8ld  %10.1f ms  %6.2fx  %10.1f ms  %6.2fx\n", n, sync * 1000, lastSync > 0 ? sync / lastSync : 0.0,
-                edit * 1000, lastEdit > 0 ? edit / lastEdit : 0.0);
+      WriteBytes(local, Database(0, n));
+      edit = std::min(edit, Seconds(root + "/c", "type 149\nkey Esc\ntype Y\ntype Y\n",
+                                    [] { EditWeightTable(3, 2, 4, 1); }));
+      if (!fs::exists(root + "/c/SCALEPAD.BAK") || fs::file_size(local) != std::uintmax_t(15 * (3 + n)))
+        std::printf("editor: the table was not saved\n");
+      WriteBytes(local, Database(0, n));
+      editPython = std::min(editPython, PythonSeconds("save " + local));
+    }
+    std::printf("%8ld  %9.1f ms  %6.2fx  %9.1f ms  %5.2fx  %9.1f ms  %6.2fx  %9.1f ms  %5.2fx\n", n,
+                sync * 1000, lastSync > 0 ? sync / lastSync : 0.0, syncPython * 1000, sync / syncPython,
+                edit * 1000, lastEdit > 0 ? edit / lastEdit : 0.0, editPython * 1000, edit / editPython);
     lastSync = sync;
     lastEdit = edit;
   }

@@ -73,7 +73,17 @@ std::string MergeRecords(int& outNext, int& addedCount) {
   boxRow = 12;
   messageLines[1] = "working on record     ";
   ShowTextBox();
-  auto progress = [&outNext]() { PutTextAt(47, 12, NumberText(outNext - 3), textColour, faceColour); };
+  // The counter is drawn for every 64th record and for the last one: the
+  // screen ends as if it had been drawn for each, at a fraction of the cost.
+  int due = 0, shown = 0;
+  auto show = [&due, &shown]() {
+    PutTextAt(47, 12, NumberText(due), textColour, faceColour);
+    shown = due;
+  };
+  auto progress = [&]() {
+    due = outNext - 3;
+    if (due % 64 == 1) show();
+  };
   auto take = [&out, &outNext](const std::string& record) {
     out += record;
     ++outNext;
@@ -109,6 +119,7 @@ std::string MergeRecords(int& outNext, int& addedCount) {
     take(Record(kOtherFile, otherNext++));
     ++addedCount;
   }
+  if (due != shown) show();
   out.replace(0, kRecordLength, Padded(NumberText(outNext - 1)));
   return out;
 }

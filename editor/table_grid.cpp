@@ -1,5 +1,7 @@
 #include "editor/table_grid.h"
 
+#include <algorithm>
+
 #include "database/database.h"
 #include "database/dates.h"
 #include "database/number_text.h"
@@ -58,7 +60,13 @@ std::string TableFileBytes(const std::string& oldBytes, const WeightGrid& grid) 
   for (int r = 1; r <= 3; ++r) out += RecordOf(oldBytes, r);
   // Every record the grid does not show is older than it: kept as it stands.
   int last = 3;
-  for (int r = 4; r < grid.firstShownRecord; ++r) out += RecordOf(oldBytes, r), last = r;
+  // (in one piece as far as the old file holds them whole).
+  int whole = std::min<int>(grid.firstShownRecord, int(oldBytes.size() / kRecordLength) + 1);
+  if (whole > 4) {
+    out.append(oldBytes, 3 * kRecordLength, std::size_t(whole - 4) * kRecordLength);
+    last = whole - 1;
+  }
+  for (int r = std::max(whole, 4); r < grid.firstShownRecord; ++r) out += RecordOf(oldBytes, r), last = r;
   for (int i = kGridCells; i >= 1; --i) {
     const GridCell& cell = grid.cells[i];
     if (cell.weightText == "___") continue;

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "platform/dos_errors.h"
+#include "platform/dos_synced.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
 
@@ -43,6 +44,7 @@ struct FileSlot {
   std::int64_t blockStart = 0;
   bool blockValid = false;
   bool toEnd = false;
+  bool synced = false;  // committed, and not written since
 };
 
 FileSlot slots[kMaxFiles + 1];
@@ -266,6 +268,7 @@ bool IsOpen(int fileNumber) { return Slot(fileNumber) != nullptr; }
 void Close(int fileNumber) {
   FileSlot* slot = Slot(fileNumber);
   if (slot == nullptr) return;
+  if (slot->synced) NoteSynced(slot->fd);
   close(slot->fd);
   *slot = FileSlot();
 }
@@ -341,6 +344,7 @@ bool PutRecord(int fileNumber, long record, std::string_view buffer) {
   std::string bytes(buffer.substr(0, size_t(slot->recordLength)));
   bytes.resize(size_t(slot->recordLength), ' ');
   std::int64_t offset = std::int64_t(record - 1) * slot->recordLength;
+  slot->synced = false;
   bool written = WriteAll(slot->fd, bytes, offset, true);
   // A failed write may have left part of the record: read it again when needed.
   if (written) UpdateBlock(*slot, offset, bytes);
@@ -395,6 +399,7 @@ bool Write(int fileNumber, std::string_view text) {
   FileSlot* slot = OpenSlot(fileNumber);
   if (slot == nullptr || !Writable(*slot, true)) return false;
   if (Injected("write", slot->name)) return false;
+  slot->synced = false;
   return WriteAll(slot->fd, text, 0, false);
 }
 
@@ -428,6 +433,7 @@ bool WriteBytes(int fileNumber, std::int64_t offset, std::string_view bytes) {
   if (offset < 0) return Fail(kBadRecordNumber);
   if (Injected("write", slot->name)) return false;
   slot->blockValid = false;
+  slot->synced = false;
   if (!WriteAll(slot->fd, bytes, offset, true)) return false;
   slot->position = offset + std::int64_t(bytes.size());
   return true;
@@ -450,7 +456,39 @@ bool Commit(int fileNumber) {
   if (slot->mode == OpenMode::Input || slot->readOnly) return true;  // nothing written
   if (Injected("commit", slot->name)) return false;
   if (fsync(slot->fd) != 0) return FailErrno(errno);
+  slot->synced = true;
   return true;
+}
+
+namespace {
+
+// The last few files noted as on the disk.
+struct SyncedFile {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{}, changed{};
+};
+SyncedFile syncedFiles[4];
+int nextSynced = 0;
+
+bool Same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+}  // namespace
+
+void NoteSynced(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return;
+  syncedFiles[nextSynced] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  nextSynced = (nextSynced + 1) % 4;
+}
+
+bool StillSynced(const struct stat& st) {
+  for (const SyncedFile& f : syncedFiles)
+    if (f.size >= 0 && f.device == st.st_dev && f.inode == st.st_ino && f.size == st.st_size &&
+        Same(f.modified, st.st_mtim) && Same(f.changed, st.st_ctim))
+      return true;
+  return false;
 }
 
 }  // namespace dos

@@ -8,6 +8,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
+#include "platform/dos_synced.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
 
@@ -114,8 +115,10 @@ bool Replace(std::string_view from, std::string_view to) {
     if (error == 0 && target.where.drive != source.where.drive) error = kRenameAcrossDisks;
   }
   if (error == 0) error = fault::BeforeDiskChange("replace", from);
-  // The new contents reach the disk before the name points at them.
-  if (error == 0 && !SyncEntry(source.folder, source.leaf)) error = ErrorFromErrno(errno);
+  // The new contents reach the disk before the name points at them (a file
+  // that Commit forced there and that is unchanged since is there already).
+  if (error == 0 && !StillSynced(source.entry) && !SyncEntry(source.folder, source.leaf))
+    error = ErrorFromErrno(errno);
   if (error == 0 &&
       renameat(source.folder, source.leaf.c_str(), target.folder, target.leaf.c_str()) != 0)
     error = ErrorFromErrno(errno);

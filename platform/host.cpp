@@ -95,6 +95,7 @@ void Start(int argc, char** argv, const char* name) {
   backend::Use(ChosenBackend());
   database_lock::AdoptHandedOn();
   TakeHandOff();
+  handoff::RemoveStaleStates();
   RunRequestedCommand();
 }
 

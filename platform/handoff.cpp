@@ -186,12 +186,16 @@ void RemoveStaleStates() {
   if (PrivateFolder(fixed)) folders.push_back(fixed);
   std::vector<std::string> fresh = FreshFolders();
   folders.insert(folders.end(), fresh.begin(), fresh.end());
-  for (const std::string& folder : folders) RemoveStaleFiles(folder, cutoff);
-  // An empty fresh folder left by a program that was killed mid-hand-off.
+  // A fresh folder untouched for a day was left by a program killed
+  // mid-hand-off: it goes once its stale files are gone (the removal itself
+  // makes its time new, so the time is taken first).
+  std::vector<std::string> abandoned;
   for (const std::string& folder : fresh) {
     struct stat st {};
-    if (lstat(folder.c_str(), &st) == 0 && st.st_mtime < cutoff) rmdir(folder.c_str());
+    if (lstat(folder.c_str(), &st) == 0 && st.st_mtime < cutoff) abandoned.push_back(folder);
   }
+  for (const std::string& folder : folders) RemoveStaleFiles(folder, cutoff);
+  for (const std::string& folder : abandoned) rmdir(folder.c_str());
 }
 
 bool Write(const Parts& parts, std::string& path, std::string& token, std::string& error) {

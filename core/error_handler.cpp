@@ -1,6 +1,7 @@
 #include "core/error_handler.h"
 
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "database/number_text.h"
@@ -30,20 +31,20 @@ std::string FirstLine(int code) {
 
 // The message box on a black screen. Without the graphics screen (no window
 // could be opened) the two lines go out as plain text instead.
-void ShowErrorLines(const std::string& first) {
-  const std::string second = "press any key to continue";
+void ShowErrorLines(std::vector<std::string> lines) {
+  lines.push_back("press any key to continue");
   if (vga::CurrentMode() != vga::Mode::Graphics640 && !vga::SetMode(0x12)) {
     bios::NewLine();
-    bios::Print(first);
-    bios::NewLine();
-    bios::Print(second);
-    bios::NewLine();
+    for (const std::string& line : lines) {
+      bios::Print(line);
+      bios::NewLine();
+    }
     return;
   }
   vga::FillRectangle(0, 0, 639, 479, 0);
-  messageLines[1] = first;
-  messageLines[2] = second;
-  messageLines[3] = "";
+  size_t i = 1;
+  for (; i <= lines.size() && i + 1 < messageLines.size(); ++i) messageLines[i] = lines[i - 1];
+  messageLines[i] = "";
   boxRow = 12;
   boxColumn = 0;
   centreLines = 1;
@@ -60,7 +61,7 @@ void HandleError(int code) {
     databaseFound = 0;
     return;  // resume after the failing statement
   }
-  ShowErrorLines(FirstLine(code));
+  ShowErrorLines({FirstLine(code)});
   WaitKeyOrClick();
   dos::CloseAll();
   if (menuMode) MenuRefresh();
@@ -70,5 +71,10 @@ void HandleError(int code) {
 }  // namespace
 
 void GlobalErrorHandler(int code) { HandleError(code); }
+
+void ShowProblemBox(std::initializer_list<std::string> lines) {
+  ShowErrorLines(lines);
+  WaitKeyOrClick();
+}
 
 void InstallErrorHandler() { dos::SetErrorHandler(HandleError); }

@@ -1,6 +1,12 @@
 // The main program's global error handler.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 void InstallErrorHandler();
 // The handler itself, for callers that raise an error they detected.
 void GlobalErrorHandler(int code);
+// The handler's message box with lines of the caller's own, then a wait for
+// a key; the caller carries on by itself.
+void ShowProblemBox(std::initializer_list<std::string> lines);

@@ -2,6 +2,7 @@
 
 #include "core/daily.h"
 #include "core/error_handler.h"
+#include "core/one_copy.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "database/database.h"
@@ -11,6 +12,7 @@
 #include "install/install.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/host.h"
 #include "platform/vga.h"
@@ -53,6 +55,17 @@ void ReadSavedDirectory() {
   dos::Open(1, kSavedDirectoryFile, dos::OpenMode::Input);
   dos::ReadItem(1, savedDirectory);
   dos::CloseAll();
+}
+
+// A database shorter than its three header records (a first run that ended
+// before its profile was written, a full disk) has no profile: the first
+// run starts again and writes the header whole.
+bool HoldsHeader(const char* name) {
+  dos::CloseAll();
+  dos::ErrorTrap trap;
+  bool held = dos::Open(1, name, dos::OpenMode::Input) && dos::Length(1) >= 3 * kRecordLength;
+  dos::CloseAll();
+  return held && trap.code == 0;
 }
 
 [[noreturn]] void GraphMode() {
@@ -201,7 +214,7 @@ void TitleBox() {
 
 void DatabaseCheck() {
   databaseFound = 1;
-  if (FileExists("scalepad.dta")) return;
+  if (FileExists("scalepad.dta") && HoldsHeader("scalepad.dta")) return;
   if (!FileExists(kInstalledProgram)) OfferSelfInstall();
   FirstRun();
 }
@@ -217,6 +230,7 @@ void StartupSequence() {
   InstallErrorHandler();
   DetectMouse();
   GraphicsCheck();
+  ClaimDatabaseFolder();
   CommandWordDispatch();
   DailySequence();
   if (menuMode) MenuRefresh();

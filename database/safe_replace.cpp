@@ -1,5 +1,7 @@
 #include "database/safe_replace.h"
 
+#include "core/error_handler.h"
+
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 
@@ -14,6 +16,15 @@ bool WriteCommitted(const std::string& dosName, const std::string& bytes) {
   return ok;
 }
 
+bool StillTheFileRead(const std::string& databaseName, const dos::FileIdentity* readAs) {
+  return readAs == nullptr || dos::IdentityOf(databaseName) == *readAs;
+}
+
+void ShowChangedMeanwhile(const std::string& databaseName) {
+  ShowProblemBox({databaseName + " was changed by another program while you worked on it.",
+                  "Nothing has been saved: the database stays as that program left it."});
+}
+
 }  // namespace
 
 std::string ReadWholeFile(const std::string& dosName) {
@@ -26,28 +37,37 @@ std::string ReadWholeFile(const std::string& dosName) {
 }
 
 bool ReplaceDatabaseFile(const std::string& databaseName, const std::string& temporaryName,
-                         const std::string& backupName, const std::string& newBytes) {
+                         const std::string& backupName, const std::string& newBytes,
+                         const dos::FileIdentity* readAs) {
   int code = 0;
+  bool changed = false, started = false;
   {
     dos::ErrorTrap trap;
     dos::CloseAll();
+    changed = trap.code == 0 && !StillTheFileRead(databaseName, readAs);
     // The order matters: until the final rename the old database is untouched,
     // and the rename itself is atomic.
-    bool ok = WriteCommitted(temporaryName, newBytes);
+    started = !changed && trap.code == 0;
+    bool ok = started && WriteCommitted(temporaryName, newBytes);
     if (ok) {
       std::string oldBytes = ReadWholeFile(databaseName);
       ok = trap.code == 0 && WriteCommitted(backupName, oldBytes);
     }
-    ok = ok && trap.code == 0 && dos::Replace(temporaryName, databaseName);
+    // Checked again at the last moment: the writes above take a while.
+    changed = changed || (ok && trap.code == 0 && !StillTheFileRead(databaseName, readAs));
+    ok = ok && !changed && trap.code == 0 && dos::Replace(temporaryName, databaseName);
     code = trap.code;
-    if (!ok && code == 0) code = dos::kDeviceIoError;
+    if (!ok && !changed && code == 0) code = dos::kDeviceIoError;
   }
-  if (code == 0) return true;
+  if (code == 0 && !changed) return true;
   {
     dos::ErrorTrap cleanup;  // the temporary may not exist; that is fine
     dos::CloseAll();
-    dos::Delete(temporaryName);
+    if (started) dos::Delete(temporaryName);
   }
-  dos::RaiseError(code);
+  if (changed)
+    ShowChangedMeanwhile(databaseName);
+  else
+    dos::RaiseError(code);
   return false;
 }

@@ -9,6 +9,7 @@
 #include "database/dates.h"
 #include "database/number_text.h"
 #include "database/safe_replace.h"
+#include "platform/dos_file_identity.h"
 #include "platform/dos_files.h"
 #include "platform/vga.h"
 #include "screen/keyboard_mouse.h"
@@ -181,6 +182,8 @@ void SynchroniseDatabases() {
   }
 
   OpenDatabase();
+  // The file the merge reads: only that file is replaced by the result.
+  const dos::FileIdentity readAs = dos::IdentityOf(kDatabaseFile);
   if (!dos::Open(kOtherFile, other, dos::OpenMode::RandomRead, kRecordLength)) {
     dos::CloseAll();
     return;
@@ -200,7 +203,7 @@ void SynchroniseDatabases() {
   int outNext = 4, addedCount = 0;
   std::string merged = MergeRecords(outNext, addedCount);
   dos::CloseAll();
-  if (!ReplaceDatabaseFile(kDatabaseFile, kTemporaryFile, kBackupFile, merged)) return;
+  if (!ReplaceDatabaseFile(kDatabaseFile, kTemporaryFile, kBackupFile, merged, &readAs)) return;
 
   boxRow = 18;
   messageLines[1] = "Synchronization Completed!";

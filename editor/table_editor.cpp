@@ -8,6 +8,7 @@
 #include "database/safe_replace.h"
 #include "editor/table_grid.h"
 #include "platform/dos_errors.h"
+#include "platform/dos_file_identity.h"
 #include "platform/dos_files.h"
 #include "platform/vga.h"
 #include "screen/keyboard_mouse.h"
@@ -118,7 +119,7 @@ int EditCell(const EditorColours& c, GridCell& cell, std::string& copy, int row,
   return changed;
 }
 
-void SaveTable(const WeightGrid& grid) {
+void SaveTable(const WeightGrid& grid, const dos::FileIdentity& readAs) {
   int code = 0;
   std::string oldBytes;
   {
@@ -132,7 +133,7 @@ void SaveTable(const WeightGrid& grid) {
     dos::RaiseError(code);
     return;
   }
-  ReplaceDatabaseFile(kDatabaseFile, kTemporaryFile, kBackupFile, TableFileBytes(oldBytes, grid));
+  ReplaceDatabaseFile(kDatabaseFile, kTemporaryFile, kBackupFile, TableFileBytes(oldBytes, grid), &readAs);
 }
 
 }  // namespace
@@ -161,6 +162,8 @@ void EditWeightTable(int frameColour, int inkColour, int highlightColour, int al
   WeightGrid grid;
   BuildGrid(n, [](int r) { return ReadRecord(r); }, grid);
   dos::CloseAll();
+  // The file the grid was read from: the save replaces only that file.
+  const dos::FileIdentity readAs = dos::IdentityOf(kDatabaseFile);
   for (int i = 1; i <= kGridCells; ++i) DrawCell(grid, i, c.ink);
 
   int row = 3, column = 2, oldRow = 3, oldColumn = 2;
@@ -209,7 +212,7 @@ void EditWeightTable(int frameColour, int inkColour, int highlightColour, int al
       PutTextAt(column, row, copy, c.ink, kBackground);
       ClearRow2(5);
       PutTextAt(32, 2, " writing data . . . ", c.highlight, c.frame);
-      SaveTable(grid);
+      SaveTable(grid, readAs);
       return;
     }
   }

@@ -1,5 +1,6 @@
 #include "platform/handoff.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 namespace handoff {
 namespace {
@@ -22,6 +25,8 @@ constexpr std::uint32_t kVersion = 1;
 constexpr size_t kTokenLength = 32;
 constexpr size_t kHeaderSize = sizeof kMagic + 4 + 8 + kTokenLength;
 constexpr std::uint64_t kMaxSize = 16u << 20;
+// State files older than this were left by a program killed mid-hand-off.
+constexpr time_t kStaleSeconds = 24 * 60 * 60;
 
 void PutInt(std::string& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -71,6 +76,64 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The temporary folder the fallback state folders live in: $TMPDIR, or /tmp.
+std::string TemporaryBase() {
+  const char* base = std::getenv("TMPDIR");
+  return base && *base == '/' ? base : "/tmp";
+}
+
+std::string FixedFolder() { return TemporaryBase() + "/scalepad-" + std::to_string(geteuid()); }
+
+std::string RuntimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && *runtime == '/' && PrivateFolder(runtime) ? runtime : "";
+}
+
+// The fresh folders made when the fixed one was taken: "scalepad-UID-XXXXXX"
+// beside it, private and ours.
+std::vector<std::string> FreshFolders() {
+  std::vector<std::string> folders;
+  std::string prefix = "scalepad-" + std::to_string(geteuid()) + "-";
+  DIR* dir = opendir(TemporaryBase().c_str());
+  if (dir == nullptr) return folders;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string path = TemporaryBase() + "/" + name;
+    if (PrivateFolder(path)) folders.push_back(path);
+  }
+  closedir(dir);
+  return folders;
+}
+
+bool FreshFolder(const std::string& folder) {
+  for (const std::string& fresh : FreshFolders())
+    if (fresh == folder) return true;
+  return false;
+}
+
+// "handoff-" and 16 hexadecimal digits: the names Write gives.
+bool StateFileName(const std::string& name) {
+  if (name.size() != 24 || name.compare(0, 8, "handoff-") != 0) return false;
+  return name.find_first_not_of("0123456789abcdef", 8) == std::string::npos;
+}
+
+void RemoveStaleFiles(const std::string& folder, time_t cutoff) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return;
+  }
+  while (dirent* entry = readdir(dir)) {
+    struct stat st {};
+    if (!StateFileName(entry->d_name) || fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_mtime < cutoff) unlinkat(fd, entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 void PutField(std::string& out, std::string_view field) {
@@ -101,12 +164,38 @@ bool GetNumber(std::string_view& in, double& value) {
 }
 
 std::string StateFolder() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' &&
-                                                            PrivateFolder(runtime))
-    return runtime;
-  std::string folder = "/tmp/scalepad-" + std::to_string(geteuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
-  return PrivateFolder(folder) ? folder : "";
+  if (std::string runtime = RuntimeFolder(); !runtime.empty()) return runtime;
+  std::string folder = FixedFolder();
+  if ((mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && PrivateFolder(folder)) return folder;
+  // Someone else's folder or file has the name: a fresh private folder that
+  // nobody can have taken, made once for this process. The loaded program
+  // finds the state file by its full path.
+  static std::string fresh;
+  if (!fresh.empty() && PrivateFolder(fresh)) return fresh;
+  std::string pattern = folder + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  fresh = pattern;
+  return fresh;
+}
+
+void RemoveStaleStates() {
+  const time_t cutoff = time(nullptr) - kStaleSeconds;
+  std::vector<std::string> folders;
+  if (std::string runtime = RuntimeFolder(); !runtime.empty()) folders.push_back(runtime);
+  std::string fixed = FixedFolder();
+  if (PrivateFolder(fixed)) folders.push_back(fixed);
+  std::vector<std::string> fresh = FreshFolders();
+  folders.insert(folders.end(), fresh.begin(), fresh.end());
+  // A fresh folder untouched for a day was left by a program killed
+  // mid-hand-off: it goes once its stale files are gone (the removal itself
+  // makes its time new, so the time is taken first).
+  std::vector<std::string> abandoned;
+  for (const std::string& folder : fresh) {
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) == 0 && st.st_mtime < cutoff) abandoned.push_back(folder);
+  }
+  for (const std::string& folder : folders) RemoveStaleFiles(folder, cutoff);
+  for (const std::string& folder : abandoned) rmdir(folder.c_str());
 }
 
 bool Write(const Parts& parts, std::string& path, std::string& token, std::string& error) {
@@ -199,6 +288,9 @@ bool Take(const std::string& path, const std::string& token, Parts& parts, std::
     return false;
   }
   unlink(path.c_str());
+  // A fresh folder made for this one hand-off goes with its file.
+  std::string folder = path.substr(0, path.rfind('/'));
+  if (FreshFolder(folder)) rmdir(folder.c_str());
   parts = std::move(read);
   return true;
 }

@@ -41,8 +41,14 @@ void PutNumber(std::string& out, double value);
 bool GetNumber(std::string_view& in, double& value);
 
 // The folder for state files: $XDG_RUNTIME_DIR when it is the user's own
-// private folder, else /tmp/scalepad-UID (created 0700). "" when neither is safe.
+// private folder, else $TMPDIR/scalepad-UID ($TMPDIR defaults to /tmp;
+// created 0700), else, when that name is taken by anything but our own
+// private folder, a fresh private folder scalepad-UID-XXXXXX beside it.
+// "" when none can be had.
 std::string StateFolder();
+// Removes this user's state files older than a day from the state folders,
+// and the empty fresh folders of that age: what programs killed mid-hand-off left.
+void RemoveStaleStates();
 
 // Writes a new state file (mode 0600) holding `parts` under a fresh random
 // token. False (with `error`) when it cannot be written.
@@ -50,7 +56,7 @@ bool Write(const Parts& parts, std::string& path, std::string& token, std::strin
 
 // Reads the state file at `path` when it is a regular file of this user with
 // mode 0600, its header and size check out and it carries `token`; then
-// deletes it. Otherwise false with the reason in `why` (the file is left alone).
+// deletes it (and its folder, when that was a fresh one). Otherwise false with the reason in `why` (the file is left alone).
 bool Take(const std::string& path, const std::string& token, Parts& parts, std::string& why);
 
 }  // namespace handoff

@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/backend_select.h"
+#include "platform/database_lock.h"
 #include "platform/handoff.h"
 #include "platform/printer_port.h"
 #include "platform/vga.h"
@@ -40,6 +41,7 @@ std::vector<char*> ArgumentVector(const std::string& file, const std::vector<std
 
 // Writes the state file and names it in the environment for the next program.
 bool PrepareHandOff(std::string& path) {
+  database_lock::HandOn();  // the next program holds the database as this one did
   std::string token, error;
   if (!Write(Capture(), path, token, error)) {
     std::fprintf(stderr, "hand-off: %s; the next program starts without the display\n", error.c_str());
@@ -52,6 +54,7 @@ bool PrepareHandOff(std::string& path) {
 }
 
 void ForgetHandOff(const std::string& path) {
+  database_lock::KeepPrivate();
   if (!path.empty()) unlink(path.c_str());
   unsetenv(kPathVariable);
   unsetenv(kTokenVariable);

@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/backend_select.h"
+#include "platform/database_lock.h"
 #include "platform/dos_state.h"
 #include "platform/handoff.h"
 #include "platform/program_loader.h"
@@ -92,7 +93,9 @@ void Start(int argc, char** argv, const char* name) {
   displayHandedOver = false;
   backend::quitRequested = false;
   backend::Use(ChosenBackend());
+  database_lock::AdoptHandedOn();
   TakeHandOff();
+  handoff::RemoveStaleStates();
   RunRequestedCommand();
 }
 

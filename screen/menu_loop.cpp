@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/daily.h"
+#include "core/one_copy.h"
 #include "core/prompts.h"
 #include "core/startup.h"
 #include "core/state.h"
@@ -150,6 +151,7 @@ void ToggleDatabase() {
     exampleDatabase = 0;
     menuText[1][1] = "load the \"Example\" database";
     if (!savedDirectory.empty()) dos::ChangeDirectory(savedDirectory);
+    ClaimDatabaseFolder();  // SAVEDIR.TMP is shared: it may name another copy's folder
   }
   if (FileExists("SCALEPAD.DTA") == 1) {
     OpenDatabase();

@@ -79,6 +79,37 @@ TEST_F(DailyRun, TheFirstRunCreatesTheDatabaseWithTheFirstWeight) {
   EXPECT_TRUE(Shows("done", "please press any key to see a sample graph"));
 }
 
+TEST_F(DailyRun, ADatabaseShorterThanItsHeaderHasNoProfileAndStartsTheFirstRunAgain) {
+  const std::string printer = std::string("EPSON9    ") + '\x02';
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> tail;
+    std::string settings;  // record 2 bytes 4-14 afterwards
+  } cases[] = {
+      {"empty", "", {}, std::string(11, ' ')},
+      {"empty, graph mode", "", {"G"}, std::string(11, ' ')},
+      {"records 1 and 2 only", Record(" 3") + " 160" + printer, {}, printer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetDta(c.bytes);
+    RunResult r = Run("06-16-1995",
+                      "snapshot intro\nkey Enter\n"
+                      "type Ann\nkey Enter\n"
+                      "type 150\nkey Enter\n"
+                      "type y\n"
+                      "type y\n"
+                      "type 152\nkey Enter\n"
+                      "snapshot done\n",
+                      c.tail);
+    EXPECT_EQ(r.status, 3) << r.standardError;
+    EXPECT_TRUE(Shows("intro", "I did not find your SCALEPAD database file and assume that"));
+    EXPECT_TRUE(Shows("done", "The SCALEPAD database has been initialized, Ann."));
+    EXPECT_EQ(Dta(), DatabaseBytes(150, "Ann", {{"06-16-1995", 152}}, c.settings));
+  }
+}
+
 TEST_F(DailyRun, ASecondStartTheSameDayEndsSilentlyWithZeroAndWithANoticeWithout) {
   for (int weight : {150, 0}) {  // a weight today, or today's no-weight mark
     auto days = kThreeDays;

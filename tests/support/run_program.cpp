@@ -103,8 +103,10 @@ void DrainInto(int fd, std::string& sink, bool& open) {
 
 }  // namespace
 
-RunResult RunHeadless(const ProgramRun& run, int timeoutSeconds) {
-  TempDir scratch;
+RunningProgram StartInBackground(const ProgramRun& run) {
+  RunningProgram running;
+  running.scratch = std::make_unique<TempDir>();
+  TempDir& scratch = *running.scratch;
   std::string scriptPath = scratch / "input.script";
   WriteFile(scriptPath, run.script);
   std::string dataHome = scratch / "data";
@@ -128,8 +130,9 @@ RunResult RunHeadless(const ProgramRun& run, int timeoutSeconds) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // Close-on-exec, so that a second program started meanwhile does not hold them.
   int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -148,17 +151,29 @@ RunResult RunHeadless(const ProgramRun& run, int timeoutSeconds) {
   setpgid(pid, pid);
   close(outPipe[1]);
   close(errPipe[1]);
+  running.pid = pid;
+  running.outFd = outPipe[0];
+  running.errFd = errPipe[0];
+  return running;
+}
 
+RunResult RunHeadless(const ProgramRun& run, int timeoutSeconds) {
+  RunningProgram running = StartInBackground(run);
+  return WaitFor(running, timeoutSeconds);
+}
+
+RunResult WaitFor(RunningProgram& running, int timeoutSeconds) {
+  const pid_t pid = running.pid;
   RunResult result;
   bool outOpen = true, errOpen = true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   bool timedOut = false;
   while (outOpen || errOpen) {
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{running.outFd, POLLIN, 0}, {running.errFd, POLLIN, 0}};
     int ready = poll(fds, 2, 200);
     if (ready > 0) {
-      if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) DrainInto(outPipe[0], result.standardOutput, outOpen);
-      if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) DrainInto(errPipe[0], result.standardError, errOpen);
+      if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) DrainInto(running.outFd, result.standardOutput, outOpen);
+      if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) DrainInto(running.errFd, result.standardError, errOpen);
     }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(-pid, SIGKILL);
@@ -166,8 +181,8 @@ RunResult RunHeadless(const ProgramRun& run, int timeoutSeconds) {
       break;
     }
   }
-  close(outPipe[0]);
-  close(errPipe[0]);
+  close(running.outFd);
+  close(running.errFd);
 
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -175,6 +190,7 @@ RunResult RunHeadless(const ProgramRun& run, int timeoutSeconds) {
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
   if (timedOut) result.standardError += "\n[test harness: killed after the time-out]\n";
+  running = RunningProgram();
   return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ struct RunResult {
 
 // Runs the program headless and waits for it (and any program it loads).
 RunResult RunHeadless(const ProgramRun& run, int timeoutSeconds = 120);
+
+// A program started headless that runs on while the test goes on.
+struct RunningProgram {
+  int pid = -1;
+  int outFd = -1, errFd = -1;
+  std::unique_ptr<TempDir> scratch;  // its script and data folder
+};
+RunningProgram StartInBackground(const ProgramRun& run);
+// Waits for it as RunHeadless does; killed after the time-out.
+RunResult WaitFor(RunningProgram& running, int timeoutSeconds = 120);
 
 std::string DistPath(const std::string& name);  // a file of the distribution folder
 std::string ReadFile(const std::string& hostPath);

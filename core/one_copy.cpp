@@ -1,0 +1,41 @@
+#include "core/one_copy.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "core/startup.h"
+#include "core/state.h"
+#include "platform/control.h"
+#include "platform/database_lock.h"
+#include "platform/dos_files.h"
+#include "screen/keyboard_mouse.h"
+#include "screen/panels.h"
+
+namespace {
+
+[[noreturn]] void ShowAlreadyRunning() {
+  TitleBox();
+  SetMessageLines({"SCALEPAD is already running with the database in this directory.",
+                   "Please go on in that copy of SCALEPAD, or end it first:",
+                   "two copies at once could lose a weight you entered."});
+  boxRow = 12;
+  ShowTextBox();
+  SetMessageLines({"press any key to exit"});
+  boxRow = 20;
+  centreLines = 1;
+  ShowPanelBox();
+  DisplayOn();
+  WaitKeyOrClick();
+  control::EndProgram();
+}
+
+}  // namespace
+
+void ClaimDatabaseFolder() {
+  std::optional<std::string> folder = dos::HostPath(".");
+  DatabaseLock lock = folder ? LockDatabaseFolder(*folder) : DatabaseLock::Failed;
+  if (lock == DatabaseLock::TakenByAnother) ShowAlreadyRunning();
+  if (lock == DatabaseLock::Failed)
+    std::fprintf(stderr, "SCALEPAD: the database folder cannot be locked against a second copy\n");
+}

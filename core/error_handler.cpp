@@ -28,11 +28,15 @@ std::string FirstLine(int code) {
   }
 }
 
-// The message box on a black screen. Without the graphics screen (no window
-// could be opened) the two lines go out as plain text instead.
+// The message box on a screen of attribute 0. Without the graphics screen
+// (no window could be opened) the two lines go out as plain text instead.
 void ShowErrorLines(const std::string& first) {
   const std::string second = "press any key to continue";
-  if (vga::CurrentMode() != vga::Mode::Graphics640 && !vga::SetMode(0x12)) {
+  // The screen is set up afresh with the panel palette: the screen up before
+  // may have had the standard palette (before the first panel screen) or
+  // the menu's own.
+  InitGraphicsScreen();
+  if (vga::CurrentMode() != vga::Mode::Graphics640) {
     bios::NewLine();
     bios::Print(first);
     bios::NewLine();
@@ -40,6 +44,8 @@ void ShowErrorLines(const std::string& first) {
     bios::NewLine();
     return;
   }
+  DisplayOff();
+  SetPanelPalette();
   vga::FillRectangle(0, 0, 639, 479, 0);
   messageLines[1] = first;
   messageLines[2] = second;

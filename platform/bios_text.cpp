@@ -2,6 +2,8 @@
 // CLS, on the graphics planes, the text cells or the host terminal.
 #include "platform/bios_text.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -237,6 +239,10 @@ void NewLine() {
 void ClearScreen() {
   adapter.cursorRow = 1;
   adapter.cursorColumn = 1;
+  if (adapter.mode == vga::Mode::HostTerminal && isatty(STDOUT_FILENO)) {
+    std::fputs("\x1b[H\x1b[2J", stdout);  // cursor home, erase the display
+    std::fflush(stdout);
+  }
   if (adapter.mode == vga::Mode::Graphics640) {
     vga::ClearGraphics(0);
   } else if (adapter.mode == vga::Mode::Text80x25) {

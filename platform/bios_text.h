@@ -46,7 +46,7 @@ int ForegroundColour();
 // the next row; past the last row the screen scrolls up.
 void Print(std::string_view text);
 void NewLine();
-// The language's CLS.
+// The language's CLS; in the host terminal it clears the terminal (when it is one).
 void ClearScreen();
 
 // The 8x16 code page 437 font: 16 bytes per character, bit 7 leftmost.

@@ -78,6 +78,13 @@ void HandBack() {
   // Once: a program started from this one gets a slot of its own.
   unsetenv(kReturnPathVariable);
   unsetenv(kReturnTokenVariable);
+  // Only into the private state folder, where the starter named it.
+  const std::string folder = StateFolder();
+  if (folder.empty() || path.compare(0, folder.size() + 1, folder + "/") != 0 ||
+      path.find('/', folder.size() + 1) != std::string::npos) {
+    std::fprintf(stderr, "hand-off: %s is not in the state folder; nothing is handed back\n", path.c_str());
+    return;
+  }
   std::string error;
   if (!WriteAt(Capture(), path, token, error))
     std::fprintf(stderr, "hand-off: %s; the batch file goes on without the screen\n", error.c_str());

@@ -35,8 +35,10 @@ void ShowErrorLines(const std::string& first) {
   // The screen is set up afresh with the panel palette: the screen up before
   // may have had the standard palette (before the first panel screen) or
   // the menu's own.
+  DisplayOff();
   InitGraphicsScreen();
   if (vga::CurrentMode() != vga::Mode::Graphics640) {
+    DisplayOn();
     bios::NewLine();
     bios::Print(first);
     bios::NewLine();
@@ -44,7 +46,6 @@ void ShowErrorLines(const std::string& first) {
     bios::NewLine();
     return;
   }
-  DisplayOff();
   SetPanelPalette();
   vga::FillRectangle(0, 0, 639, 479, 0);
   messageLines[1] = first;

@@ -7,11 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/backend_select.h"
-#include "platform/dos_state.h"
 #include "platform/handoff.h"
 #include "platform/program_loader.h"
 #include "platform/vga.h"

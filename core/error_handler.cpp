@@ -29,11 +29,17 @@ std::string FirstLine(int code) {
   }
 }
 
-// The message box on a black screen. Without the graphics screen (no window
-// could be opened) the two lines go out as plain text instead.
+// The message box on a screen of attribute 0. Without the graphics screen
+// (no window could be opened) the lines go out as plain text instead.
 void ShowErrorLines(std::vector<std::string> lines) {
   lines.push_back("press any key to continue");
-  if (vga::CurrentMode() != vga::Mode::Graphics640 && !vga::SetMode(0x12)) {
+  // The screen is set up afresh with the panel palette: the screen up before
+  // may have had the standard palette (before the first panel screen) or
+  // the menu's own.
+  DisplayOff();
+  InitGraphicsScreen();
+  if (vga::CurrentMode() != vga::Mode::Graphics640) {
+    DisplayOn();
     bios::NewLine();
     for (const std::string& line : lines) {
       bios::Print(line);
@@ -41,6 +47,7 @@ void ShowErrorLines(std::vector<std::string> lines) {
     }
     return;
   }
+  SetPanelPalette();
   vga::FillRectangle(0, 0, 639, 479, 0);
   size_t i = 1;
   for (; i <= lines.size() && i + 1 < messageLines.size(); ++i) messageLines[i] = lines[i - 1];

@@ -38,23 +38,38 @@ std::string TwoDigits(double value) {
   return text;
 }
 
+// The day of the year (1 for January 1st), with the leap day of a year
+// divisible by 4.
+double DayOfYear(const DateFields& f) {
+  double n = f.day;
+  if (f.month >= 1 && f.month <= 12 && f.month == std::floor(f.month))
+    n += kDaysBeforeMonth[static_cast<int>(f.month)];
+  double t = f.year - 1988;
+  if (t == std::floor(t / 4) * 4 && f.month > 2) n += 1;
+  return n;
+}
+
 }  // namespace
 
 float date2number(const std::string& date) {
   RequireDateText(date, "error date2number");
   DateFields f = Fields(date);
   double t = f.year - 1988;
+  if (t < 1) {
+    // Counted back from 01-01-1989 (day 366), so that the dates from 1980
+    // on get consecutive numbers as well: the four-year steps below go
+    // forward only, and would repeat a number at every year's end.
+    double yearsBefore = 1 - t;                            // this year up to 1988
+    double leapYears = std::floor((1988 - f.year) / 4) + 1;  // 1988, 1984, ... from this year on
+    return static_cast<float>(366 + DayOfYear(f) - 1 - 365 * yearsBefore - leapYears);
+  }
   double n = 365 * t;
   // One leap day for each full four years after 1988.
   while (t > 4) {
     n += 1;
     t -= 4;
   }
-  if (f.month >= 1 && f.month <= 12 && f.month == std::floor(f.month))
-    n += kDaysBeforeMonth[static_cast<int>(f.month)];
-  if (t == std::floor(t / 4) * 4 && f.month > 2) n += 1;
-  n += f.day;
-  return static_cast<float>(n);
+  return static_cast<float>(n + DayOfYear(f));
 }
 
 std::string nextdatedown(const std::string& date) {

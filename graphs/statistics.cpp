@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "database/database.h"
@@ -16,6 +17,22 @@ namespace {
 
 constexpr float kBandTop = 119;
 constexpr float kBandBottom = 422;
+
+// The slope as fitted, before it is cut to single precision. The texts are
+// computed from it: in single precision a whole loss of 2 lbs a week comes
+// out a hair below -2.00 and is cut down to -2.01.
+double fittedSlope = 0;
+
+// True while `slope` still holds the last fitted slope (none was set since).
+bool SlopeIsFitted() { return static_cast<float>(fittedSlope) == slope; }
+
+// `value` rounded to 9 significant digits: what is left of a double's noise
+// never reaches a hundredth boundary of a weekly change.
+double NineDigits(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return std::strtod(text, nullptr);
+}
 
 // The range's last index with a trailing no-weight mark left out.
 int FittedEnd() {
@@ -48,7 +65,8 @@ void FitTrend() {
   }
   // All points on one day number: there is no slope to fit.
   if (!(sdd > 0) || !std::isfinite(swd / sdd)) return;
-  slope = static_cast<float>(swd / sdd);
+  fittedSlope = swd / sdd;
+  slope = static_cast<float>(fittedSlope);
   intercept = static_cast<float>(meanWeight - meanDay * (swd / sdd));
   trendFitted = 1;
 }
@@ -84,13 +102,13 @@ bool WeightChangeLine(float change, int column, std::string& text, int& startCol
   return true;
 }
 
-std::string DaysToGoalText(float days) {
+std::string DaysToGoalText(double days) {
   if (!(days < 10000)) return "";
   // The whole-number part of the number's 7-digit decimal text.
   std::string whole = "1";
   if (days >= 1) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(days));
+    std::snprintf(buffer, sizeof buffer, "%.7g", days);
     whole = buffer;
     whole = whole.substr(0, whole.find('.'));
   }
@@ -99,14 +117,17 @@ std::string DaysToGoalText(float days) {
 }
 
 void ShowWeightChange() {
-  weeklyChange = std::floor(700.0f * slope) / 100;
+  float hundredths = SlopeIsFitted() ? static_cast<float>(std::floor(NineDigits(700 * fittedSlope)))
+                                     : std::floor(700.0f * slope);
+  weeklyChange = hundredths / 100;
   std::string text;
   int start;
   if (WeightChangeLine(weeklyChange, statColumn, text, start)) PrintAt(6, start, text);
 
   if (slope < -0.009f && lowestWeight > scaleBottom) {
     float lastWeight = weights[FittedEnd()];
-    std::string goal = DaysToGoalText((scaleBottom - lastWeight) / slope);
+    float toGo = scaleBottom - lastWeight;
+    std::string goal = DaysToGoalText(SlopeIsFitted() ? toGo / fittedSlope : toGo / slope);
     if (!goal.empty()) {
       int column = static_cast<int>(std::floor(13 + statColumn - goal.size() / 2.0));
       PutTextAt(column, 7, goal, 7, 2);

@@ -23,4 +23,4 @@ extern int trendFitted;
 bool WeightChangeLine(float change, int column, std::string& text, int& startColumn);
 // "N more days to weight goal!" for an estimate in days; empty when the
 // estimate is 10000 days or more (or not a number).
-std::string DaysToGoalText(float days);
+std::string DaysToGoalText(double days);

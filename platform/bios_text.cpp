@@ -2,6 +2,8 @@
 // CLS, on the graphics planes, the text cells or the host terminal.
 #include "platform/bios_text.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -132,16 +134,20 @@ void WriteCharacter(unsigned char code, int colour) {
   }
 }
 
-int ReadCharacter(int row, int column) {
-  if (adapter.mode == vga::Mode::HostTerminal) return -1;
-  if (row < 1 || row > TextRows() || column < 1 || column > vga::kTextColumns) return -1;
-  if (adapter.mode == vga::Mode::Text80x25) return Cell(row, column).code;
+namespace {
 
+// The character a graphics cell shows, read from its pixels with the rows in
+// `ignoredRows` (bit y for row y) left out.
+int ReadGraphicsCell(int row, int column, unsigned ignoredRows) {
   // The cell's attributes, pixel by pixel; at most two may occur.
   int offset = CellOffset(row, column);
   int colours[2] = {-1, -1};
   unsigned char firstColour[kCellHeight];  // pixels of colours[0]
+  unsigned char secondColour[kCellHeight];
+  int firstCount = 0;
   for (int y = 0; y < kCellHeight; ++y) {
+    firstColour[y] = secondColour[y] = 0;
+    if (ignoredRows >> y & 1) continue;
     int at = offset + y * vga::kBytesPerLine;
     std::uint8_t bits = 0;
     for (int x = 0; x < 8; ++x) {
@@ -157,23 +163,30 @@ int ReadCharacter(int row, int column) {
       }
     }
     firstColour[y] = bits;
+    secondColour[y] = static_cast<unsigned char>(~bits);
+    firstCount += __builtin_popcount(bits);
   }
   if (colours[1] < 0) return ' ';
 
-  unsigned char secondColour[kCellHeight];
-  int firstCount = 0;
-  for (int y = 0; y < kCellHeight; ++y) {
-    secondColour[y] = static_cast<unsigned char>(~firstColour[y]);
-    firstCount += __builtin_popcount(firstColour[y]);
-  }
-  int asFirst = font::CodeOfRows(firstColour);    // colours[0] is the foreground
-  int asSecond = font::CodeOfRows(secondColour);  // colours[1] is the foreground
+  int asFirst = font::CodeOfRows(firstColour, ignoredRows);    // colours[0] is the foreground
+  int asSecond = font::CodeOfRows(secondColour, ignoredRows);  // colours[1] is the foreground
   if (asFirst < 0 || asSecond < 0) return std::max(asFirst, asSecond);
   // Both readings fit (a glyph and its inverse, such as the half blocks):
   // prefer a plain ASCII character, then the one with fewer lit pixels.
   auto Printable = [](int code) { return code > 32 && code < 127; };
   if (Printable(asFirst) != Printable(asSecond)) return Printable(asFirst) ? asFirst : asSecond;
   return firstCount <= kCellHeight * 8 / 2 ? asFirst : asSecond;
+}
+
+}  // namespace
+
+int ReadCharacter(int row, int column) { return ReadCharacterIgnoring(row, column, 0); }
+
+int ReadCharacterIgnoring(int row, int column, unsigned ignoredRows) {
+  if (adapter.mode == vga::Mode::HostTerminal) return -1;
+  if (row < 1 || row > TextRows() || column < 1 || column > vga::kTextColumns) return -1;
+  if (adapter.mode == vga::Mode::Text80x25) return Cell(row, column).code;
+  return ReadGraphicsCell(row, column, ignoredRows);
 }
 
 void ScrollUp(int top, int left, int bottom, int right, int lines, int attribute) {
@@ -237,6 +250,10 @@ void NewLine() {
 void ClearScreen() {
   adapter.cursorRow = 1;
   adapter.cursorColumn = 1;
+  if (adapter.mode == vga::Mode::HostTerminal && isatty(STDOUT_FILENO)) {
+    std::fputs("\x1b[H\x1b[2J", stdout);  // cursor home, erase the display
+    std::fflush(stdout);
+  }
   if (adapter.mode == vga::Mode::Graphics640) {
     vga::ClearGraphics(0);
   } else if (adapter.mode == vga::Mode::Text80x25) {

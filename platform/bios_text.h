@@ -30,6 +30,9 @@ void WriteCharacter(unsigned char code, int colour);
 // mode the code whose glyph matches the cell's pixels (any single foreground
 // attribute on any single background), or -1 when none matches.
 int ReadCharacter(int row, int column);
+// The same with the cell's rows in `ignoredRows` (bit y for row y, 0 the top)
+// left out of the match.
+int ReadCharacterIgnoring(int row, int column, unsigned ignoredRows);
 
 // BIOS 10h/06h and 07h: scrolls the window (rows and columns from 1) up or
 // down by `lines`, filling with blanks of `attribute`. Text mode only.
@@ -46,7 +49,7 @@ int ForegroundColour();
 // the next row; past the last row the screen scrolls up.
 void Print(std::string_view text);
 void NewLine();
-// The language's CLS.
+// The language's CLS; in the host terminal it clears the terminal (when it is one).
 void ClearScreen();
 
 // The 8x16 code page 437 font: 16 bytes per character, bit 7 leftmost.

@@ -4,7 +4,9 @@
 // A batch file is read line by line: drive changes ("C:"), "CD path" and
 // program lines run in turn; other lines are skipped. A program line that
 // has more program lines after it runs as a child and the batch goes on when
-// it ends; the last one runs in place of this program.
+// it ends (when the last program it loads in its place ends), with the
+// screen, the input and the directories it left; the last one runs in place
+// of this program.
 #include "platform/command_processor.h"
 
 #include <sys/stat.h>

@@ -55,6 +55,21 @@ int CodeOfRows(const unsigned char* rows) {
   return found == Index().end() ? -1 : found->second;
 }
 
+int CodeOfRows(const unsigned char* rows, unsigned ignoredRows) {
+  if (ignoredRows == 0) return CodeOfRows(rows);
+  // Rare (cells that fail the plain match): a plain search of the font.
+  bool blank = true;
+  for (int y = 0; y < kGlyphHeight; ++y) blank = blank && rows[y] == 0;
+  if (blank) return ' ';
+  for (int code = 0; code < 256; ++code) {
+    const unsigned char* glyph = &kFontGlyphs[code * kGlyphHeight];
+    int y = 0;
+    while (y < kGlyphHeight && (ignoredRows >> y & 1 || glyph[y] == rows[y])) ++y;
+    if (y == kGlyphHeight) return code;
+  }
+  return -1;
+}
+
 std::string Utf8(unsigned char code) {
   char32_t c = kCp437ToUnicode[code];
   std::string out;

@@ -12,6 +12,9 @@ constexpr int kGlyphHeight = 16;
 // A blank picture is the space. Where a glyph and the inverse of another
 // would both fit, the caller decides; this looks up one picture only.
 int CodeOfRows(const unsigned char* rows);
+// The same with the rows in `ignoredRows` (bit y for row y) left out of the
+// comparison; those rows of `rows` must be 0.
+int CodeOfRows(const unsigned char* rows, unsigned ignoredRows);
 
 // The code page 437 character as UTF-8 (code 0 as a blank).
 std::string Utf8(unsigned char code);

@@ -198,11 +198,25 @@ void RemoveStaleStates() {
   for (const std::string& folder : abandoned) rmdir(folder.c_str());
 }
 
-bool Write(const Parts& parts, std::string& path, std::string& token, std::string& error) {
+bool NewStateName(std::string& path, std::string& token, std::string& error) {
   std::string folder = StateFolder();
   token = RandomToken();
-  if (folder.empty() || token.empty()) {
+  std::string name = RandomToken();
+  if (folder.empty() || token.empty() || name.empty()) {
     error = "no private folder for the hand-off state";
+    return false;
+  }
+  path = folder + "/handoff-" + name.substr(0, 16);
+  return true;
+}
+
+bool Write(const Parts& parts, std::string& path, std::string& token, std::string& error) {
+  return NewStateName(path, token, error) && WriteAt(parts, path, token, error);
+}
+
+bool WriteAt(const Parts& parts, const std::string& path, const std::string& token, std::string& error) {
+  if (token.size() != kTokenLength) {
+    error = "the hand-off token is malformed";
     return false;
   }
   std::string body;
@@ -215,7 +229,6 @@ bool Write(const Parts& parts, std::string& path, std::string& token, std::strin
   file += token;
   file += body;
 
-  path = folder + "/handoff-" + RandomToken().substr(0, 16);
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);

@@ -34,6 +34,33 @@ int RunChild(const std::string& hostFile, const std::vector<std::string>& argume
 // file is then a copy of it that lost its execute permission). "" if none.
 std::string Executable(const std::string& hostFile);
 
+// Takes over handed-on parts: the display state, the backend state when it
+// is the active backend's, and the DOS state. False when the display state is
+// malformed; nothing is taken then.
+bool Adopt(const Parts& parts);
+
+// A program started by RunChild hands its state back when it ends (in a chain
+// of programs loaded in place, the last one does): the screen, the script
+// position, the clock and the directories go on to the batch file's next line.
+inline constexpr const char* kReturnPathVariable = "SCALEPAD_RETURN";
+inline constexpr const char* kReturnTokenVariable = "SCALEPAD_RETURN_TOKEN";
+
+struct ReturnSlot {
+  std::string path, token;
+  // The settings of the program that started this one, put back afterwards.
+  bool outer = false;
+  std::string outerPath, outerToken;
+};
+// Names a fresh state file for the child to hand back in, in the
+// environment it inherits.
+ReturnSlot AskForReturn();
+// After the child ended: the state it handed back, if any (the file is gone
+// afterwards either way). The settings of before are put back.
+bool TakeReturn(const ReturnSlot& slot, Parts& parts);
+// At the end of a program: writes its state where the program that started
+// it asked, if one did.
+void HandBack();
+
 // Length-prefixed fields, for the parts' own contents.
 void PutField(std::string& out, std::string_view field);
 bool GetField(std::string_view& in, std::string& field);
@@ -53,6 +80,11 @@ void RemoveStaleStates();
 // Writes a new state file (mode 0600) holding `parts` under a fresh random
 // token. False (with `error`) when it cannot be written.
 bool Write(const Parts& parts, std::string& path, std::string& token, std::string& error);
+// The two halves of Write: a fresh random name in the state folder and a
+// token; then the state file itself, created at `path` (never over an
+// existing file).
+bool NewStateName(std::string& path, std::string& token, std::string& error);
+bool WriteAt(const Parts& parts, const std::string& path, const std::string& token, std::string& error);
 
 // Reads the state file at `path` when it is a regular file of this user with
 // mode 0600, its header and size check out and it carries `token`; then

@@ -102,6 +102,7 @@ int RunChild(const std::string& hostFile, const std::vector<std::string>& argume
   ports::EndAllJobs();
   std::string path;
   PrepareHandOff(path);
+  ReturnSlot slot = AskForReturn();
   std::string backendState = backend::SaveState();
   std::fflush(nullptr);
   backend::Shutdown();
@@ -119,7 +120,14 @@ int RunChild(const std::string& hostFile, const std::vector<std::string>& argume
   }
   // The child took the state file; remove it if it never did.
   ForgetHandOff(path);
-  Resume(backendState);
+  // The screen, script and directories go on from where the child (or the
+  // last program loaded in its place) left them. The display is not opened
+  // again: the command processor draws nothing, and the next program takes
+  // the screen over.
+  Parts back;
+  bool handedBack = TakeReturn(slot, back);
+  backend::Active();
+  if (!handedBack || !Adopt(back)) backend::LoadState(backendState);
   return err;
 }
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/backend_select.h"
@@ -50,18 +49,11 @@ void TakeHandOff() {
                  why.c_str());
     return;
   }
-  std::vector<std::uint8_t> bytes(parts.vga.begin(), parts.vga.end());
-  if (!vga::LoadState(bytes)) {
+  if (!handoff::Adopt(parts)) {
     std::fprintf(stderr, "%s: ignoring the hand-off state: the display state is malformed\n",
                  programName.c_str());
     return;
   }
-  std::string_view backendPart = parts.backend;
-  std::string backendName, backendState;
-  if (handoff::GetField(backendPart, backendName) && handoff::GetField(backendPart, backendState) &&
-      backendName == backend::Active().name)
-    backend::LoadState(backendState);
-  dos::LoadDosState(parts.dos);
   displayHandedOver = true;
   if (vga::CurrentMode() != vga::Mode::HostTerminal && !backend::OpenDisplay())
     std::fprintf(stderr, "%s: the display handed over cannot be shown\n", programName.c_str());
@@ -99,7 +91,10 @@ void Start(int argc, char** argv, const char* name) {
   RunRequestedCommand();
 }
 
-void Shutdown() { backend::Shutdown(); }
+void Shutdown() {
+  handoff::HandBack();
+  backend::Shutdown();
+}
 
 const std::string& CommandTail() { return commandTail; }
 bool DisplayHandedOver() { return displayHandedOver; }

@@ -45,6 +45,17 @@ bool WritePng(const std::string& path, const std::vector<std::uint32_t>& frame, 
   return ok;
 }
 
+// A hot letter's underline runs along row 14 of its cell (counted from 0)
+// and into the cells beside it: such a cell is read again without that row.
+constexpr unsigned kUnderlineRows = 1u << 14;
+
+int ReadCell(int row, int column) {
+  int code = bios::ReadCharacter(row, column);
+  if (code < 0 && vga::CurrentMode() == vga::Mode::Graphics640)
+    code = bios::ReadCharacterIgnoring(row, column, kUnderlineRows);
+  return code;
+}
+
 std::string ScreenText() {
   int rows = vga::CurrentMode() == vga::Mode::Graphics640 ? vga::kGraphicsRows : vga::kTextModeRows;
   std::string text;
@@ -52,7 +63,7 @@ std::string ScreenText() {
     std::string line;
     std::size_t kept = 0;  // length without trailing blanks
     for (int column = 1; column <= vga::kTextColumns; ++column) {
-      int code = bios::ReadCharacter(row, column);
+      int code = ReadCell(row, column);
       bool blank = code < 0 || code == 0 || code == ' ' || code == 255;
       line += blank ? std::string(" ") : font::Utf8(static_cast<unsigned char>(code));
       if (!blank) kept = line.size();

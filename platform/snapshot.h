@@ -1,8 +1,10 @@
 // A picture of the screen for tests and the headless backend: PATH.png holds
 // exactly what vga::RenderFrame gives (640x480, or 640x400 in text mode);
-// PATH.txt holds the character read in each text cell (bios::ReadCharacter),
-// one line per text row (30 in the graphics mode, 25 in text mode), a blank
-// where none is recognised, as UTF-8 with trailing blanks removed.
+// PATH.txt holds the character read in each text cell (bios::ReadCharacter,
+// and for a cell that fails it the reading without the underline row of hot
+// letters), one line per text row (30 in the graphics mode, 25 in text
+// mode), a blank where none is recognised, as UTF-8 with trailing blanks
+// removed.
 #pragma once
 
 #include <string>

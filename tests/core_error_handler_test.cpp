@@ -2,7 +2,9 @@
 // fails, the message names the problem on a cleared screen, the entry is
 // abandoned where it failed, and the run ends or goes back to the menu.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdint>
 #include <sstream>
 
 #include "tests/support/run_program.h"
@@ -110,6 +112,61 @@ TEST_F(ErrorHandler, InTheMenuTheErrorLeadsBackToTheMenu) {
   EXPECT_TRUE(Shows("error", "disk write protected"));
   EXPECT_TRUE(Shows("back", kMenuFooter));
   EXPECT_EQ(ReadFile(Dta()), kBefore);
+}
+
+// The box has its own colours whatever screen was up before: the standard
+// palette of a fresh start, or a graph with the panel palette. "win
+// ExampleDatabaseLoaded" without SAVEDIR.TMP fails on reading it (err = 52).
+TEST_F(ErrorHandler, TheBoxHasItsColoursWhateverScreenWasUpBefore) {
+  WriteFile(driveC / "USER/GRAPH.BAT", "A:\\SCALEPAD.EXE G\r\nA:\\SCALEPAD.EXE win ExampleDatabaseLoaded\r\n");
+  const struct {
+    const char* before;
+    std::vector<std::string> tail;
+    std::map<std::string, std::string> environment;
+    const char* script;
+  } cases[] = {
+      {"a fresh start", {"win", "ExampleDatabaseLoaded"}, {}, "snapshot error\nkey Enter\n"},
+      {"a graph", {}, {{"SCALEPAD_COMMAND", "C:\\USER\\GRAPH.BAT"}},
+       "snapshot graph\nkey Enter\nsnapshot error\nkey Enter\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    ProgramRun run;
+    run.arguments = c.tail;
+    run.workingDirectory = driveC / "USER";
+    run.drives = {{'A', DistPath("")}, {'C', driveC.path()}};
+    run.script = c.script;
+    run.snapshots = snapshots.path();
+    run.date = "06-16-1995";
+    run.environment = c.environment;
+    RunResult r = RunHeadless(run);
+    EXPECT_EQ(r.status, 0) << r.standardError;
+    ASSERT_TRUE(Shows("error", "err = 52 please report to Brodmark Software Systems"));
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (snapshots / "error.png").c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    auto colour = [&](int x, int y) {
+      const std::uint8_t* p = &rgb[(size_t(y) * 640 + x) * 3];
+      return std::uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
+    };
+    const std::uint32_t darkGrey = 0x555555, brown = 0xAA5500, white = 0xFFFFFF;
+    EXPECT_EQ(colour(8, 8), darkGrey) << "the screen";
+    EXPECT_EQ(colour(320, 212), brown) << "the face, below the two lines";
+    // Row 12, the first line: letters in white on the brown face, nothing else.
+    int letters = 0, face = 0;
+    for (int y = 176; y < 192; ++y)
+      for (int x = 112; x < 528; ++x) {
+        letters += colour(x, y) == white;
+        face += colour(x, y) == brown;
+      }
+    EXPECT_GT(letters, 200);
+    EXPECT_EQ(letters + face, 16 * 416);
+  }
+  EXPECT_TRUE(Shows("graph", "Ann's Weights"));
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 // Without any display to show the 640x480 screen on, SCALEPAD says so in the
 // terminal, waits for a key and ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "tests/support/run_program.h"
 
@@ -25,6 +31,45 @@ TEST(NoDisplay, SaysSoInTheTerminalAndEnds) {
       << result.standardOutput;
   EXPECT_FALSE(FileExists(c / "SCALEPAD.DTA"));
   EXPECT_FALSE(FileExists(c / "scalepad.dta"));
+}
+
+// On a terminal the message stands on a cleared screen; the notes about the
+// missing window go to standard error.
+TEST(NoDisplay, ClearsTheTerminalBeforeTheMessage) {
+  TempDir c;
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const std::string program = DistPath("SCALEPAD.EXE");
+  const std::string drive = "SCALEPAD_DRIVE_C=" + c.path();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int nothing = open("/dev/null", O_RDWR);  // no key to come: the end of input counts as one
+    dup2(nothing, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    dup2(nothing, STDERR_FILENO);
+    close(master);
+    const char* argv[] = {program.c_str(), nullptr};
+    const char* envp[] = {"PATH=/usr/bin:/bin", "DISPLAY=", "WAYLAND_DISPLAY=", drive.c_str(), nullptr};
+    execve(program.c_str(), const_cast<char**>(argv), const_cast<char**>(envp));
+    _exit(127);
+  }
+  close(slave);
+  std::string output;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) output.append(buffer, static_cast<size_t>(n));
+  close(master);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(output,
+            "\x1b[H\x1b[2J"
+            "Your current computer configuration does not support VGA graphics!\r\n"
+            "SCALEPAD requires VGA graphics to run.\r\n"
+            "\r\n"
+            "press any key to exit\r\n");
 }
 
 }  // namespace

@@ -32,8 +32,10 @@ TEST(Dates, Date2NumberMatchesTheReferenceValues) {
   for (const auto& [date, number] : cases) EXPECT_EQ(date2number(date), number) << date;
 }
 
-TEST(Dates, EveryDayFrom1989To2099IsOneMoreThanTheDayBefore) {
-  chr::sys_days day = chr::year{1989} / chr::January / 1;
+// With the reference values this pins every number from 1989 on; the days
+// from 1980 (the start of the DOS clock) count on into them.
+TEST(Dates, EveryDayFrom1980To2099IsOneMoreThanTheDayBefore) {
+  chr::sys_days day = chr::year{1980} / chr::January / 1;
   const chr::sys_days last = chr::year{2099} / chr::December / 31;
   float previous = date2number(DateText(day));
   for (++day; day <= last; ++day) {

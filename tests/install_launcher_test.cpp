@@ -101,13 +101,21 @@ TEST_F(Installed, LauncherMapsDriveAToTheInstalledDiskette) {
   EXPECT_TRUE(SnapshotShows(snapshots2.path(), "error", " drive \"A\" not ready  --  is the drive door shut?"));
 }
 
-// "scalepad --boot" runs C:\AUTOEXEC.BAT through SCALEPAD's command processor.
+// "scalepad --boot" runs C:\AUTOEXEC.BAT through SCALEPAD's command processor,
+// each program line in turn.
 TEST_F(Installed, LauncherBootRunsTheBootFile) {
   TempDir work, c, snapshots;
-  WriteFile(c / "AUTOEXEC.BAT", "CD \\BRODMARK\\SCALEPAD\r\nSCALEPAD 0\r\nCD \\\r\n");
+  WriteFile(c / "AUTOEXEC.BAT",
+            "CD \\WORK\r\nA:\\SCALEPAD.EXE G\r\nCD \\BRODMARK\\SCALEPAD\r\nSCALEPAD 0\r\nCD \\\r\n"
+            "CD \\OTHER\r\nA:\\SCALEPAD.EXE G\r\n");
   WriteFile(c / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
   WriteFile(c / "BRODMARK/SCALEPAD/SCALEPAD.DTA", DatabaseBytes(150, "Ann", {{"06-15-1995", 160}}));
-  WriteFile(work / "script", "snapshot question\ntype L\nsnapshot later\nkey Enter\n");
+  const std::vector<std::pair<std::string, int>> weeks = {
+      {"06-01-1995", 200}, {"06-08-1995", 198}, {"06-15-1995", 196}};
+  WriteFile(c / "WORK/SCALEPAD.DTA", DatabaseBytes(150, "Bob", weeks));
+  WriteFile(c / "OTHER/SCALEPAD.DTA", DatabaseBytes(150, "Cy", weeks));
+  WriteFile(work / "script", "snapshot before\nkey Enter\nsnapshot question\ntype L\nsnapshot later\nkey Enter\n"
+                             "snapshot after\nkey Enter\n");
   const std::string headless = "SCALEPAD_VIDEO=headless SCALEPAD_MOUSE=none SCALEPAD_DATE=06-16-1995 "
                                "SCALEPAD_INPUT='" + (work / "script") + "' SCALEPAD_SNAPSHOTS='" +
                                snapshots.path() + "' SCALEPAD_DRIVE_C='" + c.path() + "'";
@@ -116,6 +124,8 @@ TEST_F(Installed, LauncherBootRunsTheBootFile) {
   EXPECT_TRUE(SnapshotShows(snapshots.path(), "question", "Did you weigh yourself today Ann?")) << out;
   EXPECT_TRUE(SnapshotShows(snapshots.path(), "later",
                             "The SCALEPAD program will ask for your weight if run again today."));
+  EXPECT_TRUE(SnapshotShows(snapshots.path(), "before", "Bob's Weights"));
+  EXPECT_TRUE(SnapshotShows(snapshots.path(), "after", "Cy's Weights"));
 
   TempDir empty;
   const std::string noBootFile = "SCALEPAD_VIDEO=headless SCALEPAD_DRIVE_C='" + empty.path() + "'";

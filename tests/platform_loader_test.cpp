@@ -88,6 +88,27 @@ TEST(HandOffState, RejectedWhenTokenModeSizeOrVersionIsWrong) {
   }
 }
 
+// A program started from a batch file hands its state back into the slot
+// its starter named, and nowhere else.
+TEST(HandOffState, HandedBackOnlyIntoTheSlotAskedFor) {
+  unsetenv(handoff::kReturnPathVariable);
+  handoff::ReturnSlot slot = handoff::AskForReturn();
+  ASSERT_FALSE(slot.path.empty());
+  EXPECT_EQ(std::getenv(handoff::kReturnPathVariable), slot.path);
+  handoff::HandBack();
+  EXPECT_EQ(std::getenv(handoff::kReturnPathVariable), nullptr);  // once only
+  handoff::Parts parts;
+  ASSERT_TRUE(handoff::TakeReturn(slot, parts));
+  EXPECT_FALSE(parts.vga.empty());
+  EXPECT_FALSE(fs::exists(slot.path));
+
+  const std::string outside = (fs::temp_directory_path() / ("handback-" + std::to_string(getpid()))).string();
+  setenv(handoff::kReturnPathVariable, outside.c_str(), 1);
+  setenv(handoff::kReturnTokenVariable, slot.token.c_str(), 1);
+  handoff::HandBack();
+  EXPECT_FALSE(fs::exists(outside));
+}
+
 TEST(HandOffState, ASymlinkIsNotFollowed) {
   std::string path, token, error;
   ASSERT_TRUE(handoff::Write(SampleParts(), path, token, error)) << error;

@@ -1,6 +1,7 @@
 // The fitted slope, the weight-change texts and the trend line's clipping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -126,6 +127,51 @@ TEST_F(Statistics, WeightChangeTable) {
       EXPECT_EQ(vga::GetPixel(8 * (k.row7Column - 1), 16 * 6), 2);  // on its black band
     }
     EXPECT_EQ(bios::ForegroundColour(), 7);
+  }
+}
+
+// Fitted from whole pounds: a weekly change on a hundredth and a whole number
+// of days read as such, never a hundredth or a day below; off a boundary
+// the change is still cut down (towards minus infinity).
+TEST_F(Statistics, FittedChangeOnABoundaryReadsExactly) {
+  struct Fit {
+    const char* name;
+    std::vector<float> weights, days;
+    float goal;
+    const char* row6;  // from column 29
+    const char* row7;  // "" for none
+  };
+  const std::vector<float> weekly = {5000, 5007, 5014};
+  const Fit fits[] = {
+      {"-2.00", {200, 198, 196}, weekly, 150, " wt change = -2.00 lbs/wk", "161 more days to weight goal!"},
+      {"-2.00, 98 days", {200, 198, 196}, weekly, 168, " wt change = -2.00 lbs/wk", "98 more days to weight goal!"},
+      {"-8.00", {180, 172, 164}, weekly, 150, " wt change = -8.00 lbs/wk", "12 more days to weight goal!"},
+      {"+1.00", {150, 151, 152}, weekly, 140, " wt change = 1.00 lbs/wk", "You are GAINING WEIGHT!"},
+      {"-0.50", {200, 200, 199}, weekly, 150, " wt change = -.50 lbs/wk", "686 more days to weight goal!"},
+      {"-1.00, uneven days", {160, 157, 159}, {5000, 5001, 5003}, 150, " wt change = -1.00 lbs/wk",
+       "63 more days to weight goal!"},
+      {"-1.8194 cut down", {181, 180, 178, 178}, {5000, 5002, 5003, 5010}, 170, " wt change = -1.82 lbs/wk",
+       "30 more days to weight goal!"},
+      {"2.3333 cut down", {170, 171, 173}, {5000, 5003, 5009}, 150, " wt change = 2.33 lbs/wk",
+       "You are GAINING WEIGHT!"},
+  };
+  for (const Fit& f : fits) {
+    SCOPED_TRACE(f.name);
+    vga::ClearGraphics(0);
+    weights = {0};
+    dayNumbers = {0};
+    weights.insert(weights.end(), f.weights.begin(), f.weights.end());
+    dayNumbers.insert(dayNumbers.end(), f.days.begin(), f.days.end());
+    graphStartIndex = 1;
+    recordCount = static_cast<int>(f.weights.size());
+    lowestWeight = *std::min_element(f.weights.begin(), f.weights.end());
+    scaleBottom = f.goal;
+    statColumn = 29;
+    FitTrend();
+    ASSERT_EQ(trendFitted, 1);
+    ShowWeightChange();
+    EXPECT_EQ(From(6, 29), f.row6);
+    EXPECT_NE(Row(7).find(f.row7), std::string::npos) << Row(7);
   }
 }
 

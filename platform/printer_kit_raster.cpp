@@ -1,5 +1,6 @@
-// Raster printer languages: HP PCL 5 raster graphics and Epson ESC/P bit
-// images (9-pin and 24-pin). The picture is resampled to the printer's dots.
+// Raster printer languages: HP PCL raster graphics (plain or in PackBits
+// runs) and Epson ESC/P bit images (9-pin and 24-pin). The picture is
+// resampled to the printer's dots.
 #include <algorithm>
 #include <string>
 
@@ -12,8 +13,8 @@ constexpr char kEsc = '\x1b';
 
 std::string Esc(const std::string& rest) { return std::string(1, kEsc) + rest; }
 
-// The page's images drawn onto one canvas of printer dots, below the
-// printable area's top left.
+}  // namespace
+
 Bitmap Canvas(const Page& page) {
   const PrinterDriver& d = page.driver;
   Bitmap canvas;
@@ -32,14 +33,13 @@ Bitmap Canvas(const Page& page) {
   return canvas;
 }
 
-}  // namespace
-
 std::string EncodePcl(const Page& page) {
   const PrinterDriver& d = page.driver;
   std::string out = Esc("E");             // reset
   out += Esc("&l0O");                      // portrait
   out += Esc("*t" + std::to_string(d.xDpi) + "R");
-  out += Esc("*b0M");                      // rows sent uncompressed
+  bool packed = d.compression == 2;
+  out += Esc(packed ? "*b2M" : "*b0M");     // rows in PackBits runs, or as they are
   int unitsPerDot = std::max(1, 300 / d.xDpi);
   for (const PlacedImage& image : page.images) {
     Bitmap dots = Resample(image.picture, image.width, DeviceRows(d, image.height));
@@ -57,8 +57,9 @@ std::string EncodePcl(const Page& page) {
       // Trailing white bytes need not be sent: a short row is white after it.
       std::size_t length = row.find_last_not_of('\0');
       length = length == std::string::npos ? 0 : length + 1;
-      out += Esc("*b" + std::to_string(length) + "W");
-      out.append(row, 0, length);
+      std::string data = packed ? PackBits(row.substr(0, length)) : row.substr(0, length);
+      out += Esc("*b" + std::to_string(data.size()) + "W");
+      out += data;
     }
     out += Esc("*rB");
   }

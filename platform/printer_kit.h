@@ -12,7 +12,8 @@
 //   PDF         version 1.4, one page with a 1-bit DeviceGray image XObject,
 //               deflated
 //   PCL         HP PCL raster graphics (ESC*t#R, ESC*r1A, ESC*b#W, ESC*rB),
-//               rows plain (mode 0) or in PackBits runs (mode 2, PCL 5)
+//               rows plain (mode 0), in PackBits runs (mode 2), or each in
+//               mode 2 or delta rows (mode 3), whichever is shorter
 //   ESC/P 9     Epson 9-pin bit image (ESC * m with 8 dots a column)
 //   ESC/P 24    Epson 24-pin bit image (ESC * m with 24 dots a column)
 //   PNG         a 1-bit greyscale picture of the image alone, no paper
@@ -38,8 +39,9 @@
 //               from the paper's (PCL: the logical page's; ESC/P: the print
 //               head's) top left
 //     MODE      the ESC/P bit-image density m of ESC * m
-//     COMPRESSION  PCL only: 2 sends rows in PackBits runs (PCL 5 printers),
-//               0 or none plain rows (printers before PCL 5)
+//     COMPRESSION  PCL only: the raster modes the printer takes: 0 (or
+//               none) plain rows only, 2 also PackBits runs, 3 also delta
+//               rows (PCL 5 printers)
 //   Unknown keys are ignored; a missing or out-of-range value makes the
 //   driver unusable (the load fails).
 //
@@ -85,7 +87,7 @@ struct PrinterDriver {
   int width = 0, height = 0;          // printable area, dots
   int left = 0, top = 0;              // dots
   int mode = 0;                       // ESC/P bit-image density
-  int compression = 0;                // PCL raster compression mode, 0 or 2
+  int compression = 0;                // PCL raster compression, 0, 2 or 3
 };
 
 // The display types the graphics kernel knows; 7 is the one the programs use.

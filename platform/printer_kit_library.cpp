@@ -103,7 +103,7 @@ bool ParseDriver(const std::string& body, PrinterDriver& driver) {
                                       driver.xDpi != 300 && driver.xDpi != 600)))
     return false;
   if (driver.language == Language::Pcl && keys.count("COMPRESSION")) {
-    auto compression = Number(keys, "COMPRESSION", 0, 2);
+    auto compression = Number(keys, "COMPRESSION", 0, 3);
     if (!compression || *compression == 1) return false;
     driver.compression = *compression;
   }

@@ -169,7 +169,8 @@ TEST_F(PrinterKitTest, PdfRendersAsTheScreen) {
 }
 
 TEST_F(PrinterKitTest, PclRasterDecodesToTheScreen) {
-  // PCL 5 drivers send PackBits runs (mode 2), the LaserJet II ones plain rows.
+  // PCL 5 drivers send PackBits runs (mode 2) and delta rows (mode 3), the
+  // LaserJet II ones plain rows.
   for (const char* family : {"PCL", "PCLII"})
   for (int dpi : {75, 100, 150, 300}) {
     std::string name = family + std::to_string(dpi) + ".PRD";
@@ -178,7 +179,10 @@ TEST_F(PrinterKitTest, PclRasterDecodesToTheScreen) {
     print_test::PclResult pcl;
     std::string why;
     ASSERT_TRUE(print_test::DecodePcl(job.bytes, pcl, why)) << why;
-    EXPECT_EQ(pcl.compression, std::string(family) == "PCL" ? 2 : 0);
+    bool pcl5 = std::string(family) == "PCL";
+    EXPECT_EQ(pcl.usedModes[0], !pcl5);
+    EXPECT_EQ(pcl.usedModes[2], pcl5);
+    EXPECT_EQ(pcl.usedModes[3], pcl5);
     EXPECT_EQ(pcl.resolution, dpi);
     EXPECT_EQ(pcl.cursorY, job.driver.top * 300 / dpi);
     EXPECT_LE(pcl.dots.width, job.width);

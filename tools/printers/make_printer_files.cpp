@@ -40,12 +40,12 @@ std::map<std::string, std::vector<Driver>> Families() {
   f["PDF"] = {{"PDFLTR.PRD", "Letter page", Body("PDF", 300, 300, 2400, 3000, 75, 300, 612, 792)},
               {"PDFA4.PRD", "A4 page", Body("PDF", 210, 210, 1600, 2100, 68, 210, 595, 842)}};
   // PCL: 7.8 inches, the logical page width of A4, so Letter and A4 both
-  // fit. PCL 5 printers take rows in PackBits runs; the LaserJet II family
-  // before them only plain rows.
-  f["PCL"] = {{"PCL75.PRD", "75 x 75", Body("PCL", 75, 75, 585, 750, 0, 37, 0, 0, -1, 2)},
-              {"PCL100.PRD", "100 x 100", Body("PCL", 100, 100, 780, 1000, 0, 50, 0, 0, -1, 2)},
-              {"PCL150.PRD", "150 x 150", Body("PCL", 150, 150, 1170, 1500, 0, 75, 0, 0, -1, 2)},
-              {"PCL300.PRD", "300 x 300", Body("PCL", 300, 300, 2340, 3000, 0, 150, 0, 0, -1, 2)}};
+  // fit. PCL 5 printers take rows in PackBits runs and delta rows; the
+  // LaserJet II family before them is sent plain rows.
+  f["PCL"] = {{"PCL75.PRD", "75 x 75", Body("PCL", 75, 75, 585, 750, 0, 37, 0, 0, -1, 3)},
+              {"PCL100.PRD", "100 x 100", Body("PCL", 100, 100, 780, 1000, 0, 50, 0, 0, -1, 3)},
+              {"PCL150.PRD", "150 x 150", Body("PCL", 150, 150, 1170, 1500, 0, 75, 0, 0, -1, 3)},
+              {"PCL300.PRD", "300 x 300", Body("PCL", 300, 300, 2340, 3000, 0, 150, 0, 0, -1, 3)}};
   f["PCLII"] = {{"PCLII75.PRD", "75 x 75", Body("PCL", 75, 75, 585, 750, 0, 37)},
                 {"PCLII100.PRD", "100 x 100", Body("PCL", 100, 100, 780, 1000, 0, 50)},
                 {"PCLII150.PRD", "150 x 150", Body("PCL", 150, 150, 1170, 1500, 0, 75)},
@@ -79,7 +79,7 @@ const std::vector<std::pair<const char*, const char*>> kDesktop = {
 const std::vector<Maker>& Makers() {
   static const std::vector<Maker> kMakers = {
       {"Hewlett Packard",
-       {{"LaserJet/DesketJet - All Models", "PCL"}, {"LaserJet Series II", "PCLII"}, {"LaserJet IIP", "PCL"},
+       {{"LaserJet/DesketJet - All Models", "PCL"}, {"LaserJet Series II", "PCLII"}, {"LaserJet IIP", "PCLII"},
         {"LaserJet III", "PCL"}, {"LaserJet IIID", "PCL"}, {"LaserJet IIIP", "PCL"},
         {"LaserJet IIISi", "PCL+PS"}, {"LaserJet 4", "PCL"}, {"LaserJet 4L", "PCL"}, {"LaserJet 4P", "PCL"},
         {"LaserJet 4M", "PCL+PS"}, {"LaserJet 4Si MX", "PCL+PS"}, {"LaserJet 5", "PCL"},

@@ -236,9 +236,10 @@ std::string DocumentsFolder() {
 }
 
 // A relative path is taken from where the program started, not from
-// wherever the DOS current directory has moved since.
+// wherever the DOS current directory has moved since; "~/" is the home folder.
 std::string Absolute(const std::string& path) {
   if (path[0] == '/') return path;
+  if (path.rfind("~/", 0) == 0) return HomeFolder() + path.substr(1);
   char cwd[4096];
   return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
 }
@@ -265,6 +266,7 @@ Mapping ReadMapping(int port) {
     if (!map.argv.empty()) map.kind = Kind::Program;
     return map;
   }
+  text = Absolute(text);
   struct stat st;
   bool exists = stat(text.c_str(), &st) == 0;
   if (text.back() == '/' || (exists && S_ISDIR(st.st_mode))) {
@@ -273,7 +275,7 @@ Mapping ReadMapping(int port) {
   } else {
     map.kind = exists && S_ISCHR(st.st_mode) ? Kind::Device : Kind::File;
   }
-  map.path = map.kind == Kind::Device ? text : Absolute(text);
+  map.path = text;
   return map;
 }
 

@@ -188,6 +188,11 @@ TEST_F(PrinterPorts, FirstPortDefaultsToTheSpoolerOrTheDocumentsFolder) {
   ASSERT_TRUE(ports::Write(ports::kLpt1, "page"));
   ports::EndJob(ports::kLpt1);
   EXPECT_FALSE(std::filesystem::is_empty(home / "Documents/SCALEPAD"));
+  // A setting may start from the home folder.
+  setenv("SCALEPAD_LPT2", "~/graphs/", 1);
+  ASSERT_TRUE(ports::Write(ports::kLpt2, "page"));
+  ports::EndJob(ports::kLpt2);
+  EXPECT_FALSE(std::filesystem::is_empty(home / "graphs"));
 
   // A spooler with a default destination that is enabled and accepting.
   FakeProgram("lpstat",

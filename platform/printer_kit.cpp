@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/dos_errors.h"
 #include "platform/printer_kit.h"
 #include "platform/printer_kit_internal.h"
 #include "platform/printer_port.h"
@@ -29,7 +30,7 @@ struct KitState {
   int port = 0;
   // Grey of each display attribute as the printer palette gives it (0..63).
   std::array<int, 16> grey{0, 0, 0, 0, 0, 0, 0, 63, 63, 63, 63, 63, 63, 63, 63, 63};
-  bool reverse = false;
+  bool lightIsInk = true;  // the two-state option 0
   int imageWidth = 0, imageHeight = 0;
   int nextDown = 0;
   Page page;
@@ -38,6 +39,16 @@ struct KitState {
 KitState kit;
 
 bool DriverReady() { return kit.initialised && kit.driver.loaded; }
+
+ports::JobType JobTypeOf(Language language) {
+  switch (language) {
+    case Language::PostScript: return ports::JobType::PostScript;
+    case Language::Pdf: return ports::JobType::Pdf;
+    case Language::Pcl: return ports::JobType::Pcl;
+    case Language::Png: return ports::JobType::Png;
+    default: return ports::JobType::EscP;
+  }
+}
 
 }  // namespace
 
@@ -85,7 +96,7 @@ int SetPrinterPalette(int index, int red, int green, int blue) {
 int SetPrintOption(int state) {
   if (!kit.initialised) return kNotInitialised;
   if (state != 0 && state != 1) return kBadArgument;
-  kit.reverse = state == 1;
+  kit.lightIsInk = state == 0;
   return kOk;
 }
 
@@ -119,8 +130,8 @@ int PrintRectangle(int x1, int y1, int x2, int y2, int reserved) {
   picture.black.resize(static_cast<std::size_t>(picture.width) * picture.height);
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) {
-      bool black = kit.grey[vga::GetPixel(x1 + x, y1 + y) & 15] < 32;
-      picture.black[static_cast<std::size_t>(y) * picture.width + x] = black != kit.reverse;
+      bool light = kit.grey[vga::GetPixel(x1 + x, y1 + y) & 15] >= 32;
+      picture.black[static_cast<std::size_t>(y) * picture.width + x] = light == kit.lightIsInk;
     }
   placed.width = kit.imageWidth;
   placed.height = kit.imageHeight;
@@ -140,15 +151,18 @@ int FinishPage(int reserved) {
     case Language::Pcl: bytes = internal::EncodePcl(kit.page); break;
     case Language::EscP9:
     case Language::EscP24: bytes = internal::EncodeEscP(kit.page); break;
+    case Language::Png: bytes = internal::EncodePng(kit.page); break;
     case Language::None: return kNoDriver;
   }
   kit.page.images.clear();
   kit.nextDown = 0;
-  // Printer languages must reach the printer unchanged, also through a spooler.
-  ports::SetRaw(kit.port, true);
-  bool written = ports::Write(kit.port, bytes);
+  if (bytes.empty()) return kNothingToPrint;
+  // Whatever the port does, the caller hears of it only by the status.
+  dos::ErrorTrap trap;
+  ports::SetJobType(kit.port, JobTypeOf(kit.driver.language));
+  ports::Write(kit.port, bytes);
   ports::EndJob(kit.port);
-  return written ? kOk : kBadPort;
+  return trap.code == 0 ? kOk : kBadPort;
 }
 
 void Reset() {

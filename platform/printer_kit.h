@@ -3,15 +3,21 @@
 // drives to put a rectangle of the 640x480 display on paper.
 //
 // Every operation returns a status: 0 for success, a negative kit error
-// otherwise. The kit never raises a DOS error for its own files; bytes sent
-// to a port go through ports::Write, whose failures are the port's.
+// otherwise. The kit never raises a DOS error: not for its own files, and
+// not for the port the page is sent to (a failing port is a status too).
 //
 // A driver describes one printer language at one resolution:
-//   PostScript  level 2, a 1-bit DeviceGray image, setpagedevice, showpage
-//   PDF         version 1.4, one page with a 1-bit DeviceGray image XObject
-//   PCL         HP PCL 5 raster graphics (ESC*t#R, ESC*r1A, ESC*b#W, ESC*rB)
+//   PostScript  level 2, a 1-bit DeviceGray image, setpagedevice, showpage;
+//               the image data run-length coded in base-85 text
+//   PDF         version 1.4, one page with a 1-bit DeviceGray image XObject,
+//               deflated
+//   PCL         HP PCL raster graphics (ESC*t#R, ESC*r1A, ESC*b#W, ESC*rB),
+//               rows plain (mode 0), in PackBits runs (mode 2), or each in
+//               mode 2 or delta rows (mode 3), whichever is shorter
 //   ESC/P 9     Epson 9-pin bit image (ESC * m with 8 dots a column)
 //   ESC/P 24    Epson 24-pin bit image (ESC * m with 24 dots a column)
+//   PNG         a 1-bit greyscale picture of the image alone, no paper
+//               around it (WIDTH dots across, XDPI noted in the file)
 //
 // PRINTDRV.LIB, the driver library (all numbers little-endian):
 //   bytes 0-15   "SCALEPAD PRDLIB1"
@@ -23,7 +29,7 @@
 //     20-31  zero
 //   then the bodies. A body is the .PRD driver file: text lines "KEY=VALUE"
 //   ending in CR LF, first line "PRD=1". Keys:
-//     LANGUAGE  POSTSCRIPT, PDF, PCL, ESCP9 or ESCP24
+//     LANGUAGE  POSTSCRIPT, PDF, PCL, ESCP9, ESCP24 or PNG
 //     XDPI YDPI the driver's dots per inch across and down (PostScript and
 //               PDF count in a nominal grid, the page being resolution-free)
 //     PAGEW PAGEH  the paper in points (1/72 inch); PostScript and PDF only
@@ -33,11 +39,21 @@
 //               from the paper's (PCL: the logical page's; ESC/P: the print
 //               head's) top left
 //     MODE      the ESC/P bit-image density m of ESC * m
+//     COMPRESSION  PCL only: the raster modes the printer takes: 0 (or
+//               none) plain rows only, 2 also PackBits runs, 3 also delta
+//               rows (PCL 5 printers)
 //   Unknown keys are ignored; a missing or out-of-range value makes the
 //   driver unusable (the load fails).
 //
 // Drivers are found by name in the library only: a driver name never
 // reaches the file system.
+//
+// Ink: the printer palette gives each display attribute a tone, light
+// (at least half intensity) or dark, and the two-state print option says
+// which tone is ink. Option 0 (the default) prints the light tones as ink
+// and leaves the dark ones as blank paper, so that light marks on a dark
+// screen come out as dark marks on white paper; option 1 prints the dark
+// tones as ink, as the screen shows them.
 #pragma once
 
 #include <string>
@@ -59,7 +75,7 @@ enum Status {
   kNothingToPrint = -10,
 };
 
-enum class Language { None, PostScript, Pdf, Pcl, EscP9, EscP24 };
+enum class Language { None, PostScript, Pdf, Pcl, EscP9, EscP24, Png };
 
 // A driver loaded from the library.
 struct PrinterDriver {
@@ -71,6 +87,7 @@ struct PrinterDriver {
   int width = 0, height = 0;          // printable area, dots
   int left = 0, top = 0;              // dots
   int mode = 0;                       // ESC/P bit-image density
+  int compression = 0;                // PCL raster compression, 0, 2 or 3
 };
 
 // The display types the graphics kernel knows; 7 is the one the programs use.
@@ -86,10 +103,10 @@ int OpenDriverLibrary(std::string_view dosPath, int libraryType, int reserved1, 
 int LoadDriver(std::string_view fileName, PrinterDriver& driver);
 int SelectDriver(const PrinterDriver& driver);
 int SelectPort(int port);  // 0..2 LPT1..LPT3, 3..4 COM1..COM2
-// Printer palette: which grey each display attribute prints as (0..63 each;
-// a colour lighter than half intensity prints white, the rest black).
+// Printer palette: the tone of each display attribute (0..63 each; see
+// Ink above).
 int SetPrinterPalette(int index, int red, int green, int blue);
-// The two-state option: 1 prints the image in reverse (black for white).
+// The two-state option: 0 light tones are ink, 1 dark tones are ink.
 int SetPrintOption(int state);
 int GetPrintableSize(int& width, int& height);  // dots of the current driver
 int SetImageSize(int width, int height);        // dots, at most the printable area
@@ -97,6 +114,7 @@ int SetImageSize(int width, int height);        // dots, at most the printable a
 // each further rectangle goes below the previous one.
 int PrintRectangle(int x1, int y1, int x2, int y2, int reserved);
 // Sends the page in the driver's language to the port and ends the job.
+// A port that fails is reported as kBadPort, never as a DOS error.
 int FinishPage(int reserved);
 
 // Forgets everything (for tests): as before InitGraphicsKernel.

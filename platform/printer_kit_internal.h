@@ -10,7 +10,7 @@
 
 namespace printkit::internal {
 
-// A black-and-white picture, one byte a pixel, 1 = black, rows top down.
+// A two-tone picture, one byte a pixel, 1 = ink, rows top down.
 struct Bitmap {
   int width = 0;
   int height = 0;
@@ -38,11 +38,23 @@ struct Page {
 Bitmap Resample(const Bitmap& picture, int columns, int rows);
 // Rows of device dots for a height given in horizontal dots.
 int DeviceRows(const PrinterDriver& driver, int height);
+// The page's images drawn onto one canvas of device dots, below and right
+// of the printable area's top left.
+Bitmap Canvas(const Page& page);
+
+// PackBits run-length coding (TIFF, PCL mode 2, PostScript RunLengthDecode
+// without its end-of-data byte).
+std::string PackBits(const std::string& bytes);
+// ASCII base-85 with its "~>" end, in lines of at most 75 characters.
+std::string Ascii85(const std::string& bytes);
+// A zlib stream (PDF FlateDecode); empty when zlib fails.
+std::string Deflate(const std::string& bytes);
 
 std::string EncodePostScript(const Page& page);
 std::string EncodePdf(const Page& page);
 std::string EncodePcl(const Page& page);
 std::string EncodeEscP(const Page& page);
+std::string EncodePng(const Page& page);
 
 // A number as PostScript and PDF write it: at most four decimals, no
 // trailing zeros.

@@ -73,7 +73,8 @@ bool ParseDriver(const std::string& body, PrinterDriver& driver) {
   if (keys["PRD"] != "1") return false;
   static const std::map<std::string, Language> kLanguages = {
       {"POSTSCRIPT", Language::PostScript}, {"PDF", Language::Pdf}, {"PCL", Language::Pcl},
-      {"ESCP9", Language::EscP9},           {"ESCP24", Language::EscP24}};
+      {"ESCP9", Language::EscP9},           {"ESCP24", Language::EscP24},
+      {"PNG", Language::Png}};
   auto language = kLanguages.find(keys["LANGUAGE"]);
   if (language == kLanguages.end()) return false;
   auto xDpi = Number(keys, "XDPI", 36, 1200), yDpi = Number(keys, "YDPI", 36, 1200);
@@ -89,6 +90,7 @@ bool ParseDriver(const std::string& body, PrinterDriver& driver) {
   driver.top = *top;
   driver.pageWidth = driver.pageHeight = 0;
   driver.mode = 0;
+  driver.compression = 0;
   if (driver.language == Language::PostScript || driver.language == Language::Pdf) {
     auto pageWidth = Number(keys, "PAGEW", 72, 14400), pageHeight = Number(keys, "PAGEH", 72, 14400);
     if (!pageWidth || !pageHeight) return false;
@@ -100,6 +102,13 @@ bool ParseDriver(const std::string& body, PrinterDriver& driver) {
       (driver.xDpi != driver.yDpi || (driver.xDpi != 75 && driver.xDpi != 100 && driver.xDpi != 150 &&
                                       driver.xDpi != 300 && driver.xDpi != 600)))
     return false;
+  if (driver.language == Language::Pcl && keys.count("COMPRESSION")) {
+    auto compression = Number(keys, "COMPRESSION", 0, 3);
+    if (!compression || *compression == 1) return false;
+    driver.compression = *compression;
+  }
+  // A picture is square dots.
+  if (driver.language == Language::Png && driver.xDpi != driver.yDpi) return false;
   if (driver.language == Language::EscP9 || driver.language == Language::EscP24) {
     auto mode = Number(keys, "MODE", 0, 72);
     if (!mode) return false;

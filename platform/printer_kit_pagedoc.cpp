@@ -1,5 +1,6 @@
 // PostScript level 2 and PDF 1.4 pages: the picture as a 1-bit DeviceGray
-// image at its own pixel grid, scaled onto the paper by the page's matrix.
+// image at its own pixel grid, scaled onto the paper by the page's matrix;
+// run-length and base-85 coded in PostScript, deflated in PDF.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,8 +27,8 @@ Placement Place(const Page& page, const PlacedImage& image) {
   return p;
 }
 
-// Image rows packed 8 pixels a byte, bit 7 first, 1 = white (DeviceGray
-// with the default decode), each row padded to whole bytes with white.
+// Image rows packed 8 pixels a byte, bit 7 first, 1 = paper (DeviceGray
+// with the default decode), each row padded to whole bytes with paper.
 std::string PackedRows(const Bitmap& picture) {
   int rowBytes = (picture.width + 7) / 8;
   std::string out(static_cast<std::size_t>(rowBytes) * picture.height, '\0');
@@ -41,20 +42,6 @@ std::string PackedRows(const Bitmap& picture) {
       }
       out[static_cast<std::size_t>(y) * rowBytes + b] = static_cast<char>(value);
     }
-  return out;
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 2 + bytes.size() / 36 + 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-    if (i % 36 == 35) out += '\n';
-  }
-  out += ">\n";
   return out;
 }
 
@@ -79,15 +66,18 @@ std::string EncodePostScript(const Page& page) {
     Placement p = Place(page, image);
     std::string iw = std::to_string(image.picture.width), ih = std::to_string(image.picture.height);
     out += "gsave\n";
+    out += "/ImageData currentfile /ASCII85Decode filter def\n";
     out += Decimal(p.x) + " " + Decimal(p.y) + " translate\n";
     out += Decimal(p.width) + " " + Decimal(p.height) + " scale\n";
     out += "/DeviceGray setcolorspace\n";
     out += "<< /ImageType 1 /Width " + iw + " /Height " + ih + " /BitsPerComponent 1\n";
     out += "   /Decode [0 1] /ImageMatrix [" + iw + " 0 0 -" + ih + " 0 " + ih + "]\n";
-    out += "   /DataSource currentfile /ASCIIHexDecode filter >>\n";
-    out += "image\n";
-    out += Hex(PackedRows(image.picture));
-    out += "grestore\n";
+    // The procedure reads the data that follows it and then the rest of the
+    // filter up to "~>", so that the interpreter goes on after the data.
+    out += "   /DataSource ImageData /RunLengthDecode filter >>\n";
+    out += "{ image ImageData flushfile } exec\n";
+    out += Ascii85(PackBits(PackedRows(image.picture)) + '\x80');
+    out += "\ngrestore\n";
   }
   out += "showpage\n";
   out += "%%Trailer\n";
@@ -108,11 +98,16 @@ std::string EncodePdf(const Page& page) {
     content += "q " + Decimal(p.width) + " 0 0 " + Decimal(p.height) + " " + Decimal(p.x) + " " +
                Decimal(p.y) + " cm " + name + " Do Q\n";
     xobjects += name + " " + std::to_string(5 + i) + " 0 R ";
-    std::string data = PackedRows(image.picture);
+    std::string data = Deflate(PackedRows(image.picture));
+    std::string filter = " /Filter /FlateDecode";
+    if (data.empty()) {
+      data = PackedRows(image.picture);
+      filter.clear();
+    }
     images.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.picture.width) +
                      " /Height " + std::to_string(image.picture.height) +
-                     " /ColorSpace /DeviceGray /BitsPerComponent 1 /Length " + std::to_string(data.size()) +
-                     " >>\nstream\n" + data + "\nendstream");
+                     " /ColorSpace /DeviceGray /BitsPerComponent 1" + filter + " /Length " +
+                     std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
   }
   objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
   objects.push_back("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,8 +14,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +38,11 @@ constexpr size_t kJobBuffer = 64 * 1024;
 const char* const kSettings[kPortCount] = {"SCALEPAD_LPT1", "SCALEPAD_LPT2", "SCALEPAD_LPT3",
                                            "SCALEPAD_COM1", "SCALEPAD_COM2"};
 
-enum class Kind { None, File, Device, Program, Cups, DriveFile };
+enum class Kind { None, File, Folder, Device, Program, Cups };
 
 struct Mapping {
   Kind kind = Kind::None;
-  std::string path;               // File, Device
+  std::string path;               // File, Folder, Device
   std::vector<std::string> argv;  // Program
   std::string destination;        // Cups
 };
@@ -46,11 +50,12 @@ struct Mapping {
 struct PortState {
   bool loaded = false;
   Mapping map;
-  bool raw = false;
+  JobType type = JobType::Text;
   // The open job.
   bool open = false;
   int fd = -1;
   pid_t child = -1;
+  std::string filePath;  // the file being written (File: beside the one it replaces)
   std::string pending;
   // The last spooler status and when it was asked.
   int cupsStatus = kNotReady;
@@ -202,6 +207,43 @@ std::string DefaultDestination() {
   return destination;
 }
 
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  struct passwd* user = getpwuid(getuid());
+  return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/tmp";
+}
+
+// The user's documents folder as user-dirs.dirs names it (the file that
+// xdg-user-dir reads), else ~/Documents.
+std::string DocumentsFolder() {
+  std::string home = HomeFolder();
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string file = (config != nullptr && config[0] == '/' ? std::string(config) : home + "/.config") +
+                     "/user-dirs.dirs";
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_DOCUMENTS_DIR=\"";
+    if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    // A documents folder set to the home folder itself means there is none.
+    if (value[0] == '/' && value != home) return value;
+  }
+  return home + "/Documents";
+}
+
+// A relative path is taken from where the program started, not from
+// wherever the DOS current directory has moved since; "~/" is the home folder.
+std::string Absolute(const std::string& path) {
+  if (path[0] == '/') return path;
+  if (path.rfind("~/", 0) == 0) return HomeFolder() + path.substr(1);
+  char cwd[4096];
+  return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
+}
+
 Mapping ReadMapping(int port) {
   Mapping map;
   const char* value = std::getenv(kSettings[port]);
@@ -212,7 +254,8 @@ Mapping ReadMapping(int port) {
       map.kind = Kind::Cups;
       map.destination = destination;
     } else {
-      map.kind = Kind::DriveFile;  // C:\LPT1.PRN, found wherever drive C: is then
+      map.kind = Kind::Folder;
+      map.path = DocumentsFolder() + "/SCALEPAD";
     }
     return map;
   }
@@ -223,15 +266,16 @@ Mapping ReadMapping(int port) {
     if (!map.argv.empty()) map.kind = Kind::Program;
     return map;
   }
+  text = Absolute(text);
   struct stat st;
-  map.kind = (stat(text.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) ? Kind::Device : Kind::File;
-  map.path = text;
-  if (map.kind == Kind::File && text[0] != '/') {
-    // A relative file is taken from where the program started, not from
-    // wherever the DOS current directory has moved since.
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) != nullptr) map.path = std::string(cwd) + "/" + text;
+  bool exists = stat(text.c_str(), &st) == 0;
+  if (text.back() == '/' || (exists && S_ISDIR(st.st_mode))) {
+    map.kind = Kind::Folder;
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+  } else {
+    map.kind = exists && S_ISCHR(st.st_mode) ? Kind::Device : Kind::File;
   }
+  map.path = text;
   return map;
 }
 
@@ -245,27 +289,79 @@ PortState* StateOf(int port) {
   return &p;
 }
 
-std::string FilePath(const Mapping& map) {
-  if (map.kind != Kind::DriveFile) return map.path;
-  std::optional<std::string> host = dos::HostPath("C:\\LPT1.PRN");
-  return host ? *host : "";
+std::string Parent(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool FileWritable(const std::string& path) {
-  if (path.empty()) return false;
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) {
-    close(fd);
-    return true;
-  }
-  if (errno != ENOENT) return false;
-  // A file yet to be made: its folder must take it.
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+bool WritableFolder(const std::string& dir) {
   struct statvfs fs;
   struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(dir.c_str(), W_OK) == 0 &&
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(dir.c_str(), W_OK | X_OK) == 0 &&
          statvfs(dir.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) == 0;
+}
+
+// A folder that is there to take files, or that can be made: the nearest
+// part of its path that exists is a writable folder.
+bool FolderReady(const std::string& dir) {
+  std::string at = dir;
+  struct stat st;
+  while (lstat(at.c_str(), &st) != 0) {
+    if (errno != ENOENT || at == "/") return false;
+    at = Parent(at);
+  }
+  return WritableFolder(at);
+}
+
+// A file is replaced by a new one beside it: its folder must take files.
+bool FileReady(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  return WritableFolder(Parent(path));
+}
+
+bool MakeFolders(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (dir != "/" && !MakeFolders(Parent(dir))) return false;
+  return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+const char* Extension(JobType type) {
+  switch (type) {
+    case JobType::Text: return ".txt";
+    case JobType::Pdf: return ".pdf";
+    case JobType::PostScript: return ".ps";
+    case JobType::Pcl: return ".pcl";
+    case JobType::EscP: return ".prn";
+    case JobType::Png: return ".png";
+  }
+  return ".prn";
+}
+
+// Creates a new file that nothing else names yet; a link or file of the
+// same name is never opened, the next number is tried instead.
+int CreateNew(const std::string& stem, const std::string& extension, std::string& made) {
+  for (int sequence = 1; sequence <= 999; ++sequence) {
+    std::string path = stem + std::to_string(sequence) + extension;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      made = path;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// "SCALEPAD-2026-12-22-201503-": a job file's name up to its number.
+std::string JobFileStem(const std::string& dir) {
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  char stamp[64];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  return dir + "/SCALEPAD-" + stamp + "-";
 }
 
 int CupsStatus(PortState& p) {
@@ -294,7 +390,12 @@ std::vector<std::string> JobCommand(const PortState& p) {
   }
   size_t slash = argv[0].rfind('/');
   std::string name = slash == std::string::npos ? argv[0] : argv[0].substr(slash + 1);
-  if (p.raw && name == "lp") argv.insert(argv.begin() + 1, {"-o", "raw"});
+  if (name != "lp") return argv;
+  if (p.type == JobType::Pcl || p.type == JobType::EscP) {
+    argv.insert(argv.begin() + 1, {"-o", "raw"});
+  } else if (p.type != JobType::Text) {
+    argv.insert(argv.begin() + 1, {"-t", "SCALEPAD graph"});
+  }
   return argv;
 }
 
@@ -321,15 +422,30 @@ int StartJob(PortState& p) {
     }
     p.fd = pipeFds[1];
     p.child = pid;
+  } else if (p.map.kind == Kind::Device) {
+    p.fd = open(p.map.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (p.fd < 0) return dos::kDeviceFault;
   } else {
-    int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
-    if (p.map.kind != Kind::Device) flags |= O_CREAT | O_APPEND;
-    std::string path = FilePath(p.map);
-    p.fd = path.empty() ? -1 : open(path.c_str(), flags, 0666);
+    if (p.map.kind == Kind::Folder && !MakeFolders(p.map.path)) return dos::kDeviceFault;
+    std::string stem = p.map.kind == Kind::Folder ? JobFileStem(p.map.path)
+                                                  : p.map.path + ".part" + std::to_string(getpid()) + "-";
+    p.fd = CreateNew(stem, p.map.kind == Kind::Folder ? Extension(p.type) : "", p.filePath);
     if (p.fd < 0) return dos::kDeviceFault;
   }
   p.open = true;
   return 0;
+}
+
+// Says where a finished job went.
+void ReportJob(const PortState& p) {
+  switch (p.map.kind) {
+    case Kind::Folder: std::fprintf(stderr, "SCALEPAD: printed to %s\n", p.filePath.c_str()); break;
+    case Kind::File: std::fprintf(stderr, "SCALEPAD: printed to %s\n", p.map.path.c_str()); break;
+    case Kind::Device: std::fprintf(stderr, "SCALEPAD: printed on %s\n", p.map.path.c_str()); break;
+    case Kind::Program: std::fprintf(stderr, "SCALEPAD: printed through %s\n", p.map.argv[0].c_str()); break;
+    case Kind::Cups: std::fprintf(stderr, "SCALEPAD: printed on %s\n", p.map.destination.c_str()); break;
+    case Kind::None: break;
+  }
 }
 
 // Writes bytes to a job's file or pipe; a reader that has gone shows as
@@ -351,12 +467,17 @@ bool WriteOut(int fd, const std::string& bytes) {
     done += size_t(n);
   }
   if (!ok) {
+    int failure = errno;
     struct timespec zero = {0, 0};
     sigtimedwait(&pipeSignal, nullptr, &zero);  // take the pending SIGPIPE
+    errno = failure;
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return ok;
 }
+
+// The error of a failed write or close: a full disk is a disk full.
+int DeviceError() { return errno == ENOSPC ? dos::kDiskFull : dos::kDeviceIoError; }
 
 // Ends the open job; returns the error number, 0 when it was handed on.
 int FinishJob(PortState& p) {
@@ -369,9 +490,12 @@ int FinishJob(PortState& p) {
       return error;
     }
   }
-  if (!p.pending.empty() && !WriteOut(p.fd, p.pending)) error = dos::kDeviceIoError;
+  if (!p.pending.empty() && !WriteOut(p.fd, p.pending)) error = DeviceError();
   p.pending.clear();
-  if (close(p.fd) != 0 && error == 0) error = dos::kDeviceIoError;
+  bool file = !p.filePath.empty();
+  // A job file is complete on the disk before it counts as printed.
+  if (file && error == 0 && fsync(p.fd) != 0) error = DeviceError();
+  if (close(p.fd) != 0 && error == 0) error = DeviceError();
   p.fd = -1;
   if (p.child > 0) {
     int status = 0;
@@ -381,8 +505,30 @@ int FinishJob(PortState& p) {
       error = dos::kDeviceIoError;
     p.child = -1;
   }
+  if (file && error == 0 && p.map.kind == Kind::File && rename(p.filePath.c_str(), p.map.path.c_str()) != 0)
+    error = DeviceError();
+  // A job that failed leaves no part of itself behind.
+  if (file && error != 0) unlink(p.filePath.c_str());
+  if (error == 0) ReportJob(p);
+  p.filePath.clear();
   p.open = false;
   return error;
+}
+
+// Ends a job that failed: its file is removed, its program waited for.
+void AbandonJob(PortState& p) {
+  p.pending.clear();
+  close(p.fd);
+  p.fd = -1;
+  if (p.child > 0) {
+    int status = 0;
+    while (waitpid(p.child, &status, 0) < 0 && errno == EINTR) {
+    }
+    p.child = -1;
+  }
+  if (!p.filePath.empty()) unlink(p.filePath.c_str());
+  p.filePath.clear();
+  p.open = false;
 }
 
 void AtProgramEnd() { EndAllJobs(); }
@@ -394,8 +540,8 @@ int Status(int port) {
   if (p == nullptr) return kNotReady;
   switch (p->map.kind) {
     case Kind::None: return kNotReady;
-    case Kind::File:
-    case Kind::DriveFile: return FileWritable(FilePath(p->map)) ? kReady : kNotReady;
+    case Kind::File: return FileReady(p->map.path) ? kReady : kNotReady;
+    case Kind::Folder: return FolderReady(p->map.path) ? kReady : kNotReady;
     case Kind::Device: {
       int fd = open(p->map.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       if (fd < 0) return kNotReady;
@@ -421,10 +567,10 @@ bool Write(int port, std::string_view bytes) {
   p->pending.append(bytes);
   if (p->pending.size() < kJobBuffer) return true;
   int error = p->open ? 0 : StartJob(*p);
-  if (error == 0 && !WriteOut(p->fd, p->pending)) error = dos::kDeviceIoError;
+  if (error == 0 && !WriteOut(p->fd, p->pending)) error = DeviceError();
   p->pending.clear();
   if (error != 0) {
-    if (p->open) FinishJob(*p);  // the job is abandoned
+    if (p->open) AbandonJob(*p);
     dos::RaiseError(error);
     return false;
   }
@@ -438,9 +584,9 @@ void EndJob(int port) {
   if (error != 0) dos::RaiseError(error);
 }
 
-void SetRaw(int port, bool raw) {
+void SetJobType(int port, JobType type) {
   PortState* p = StateOf(port);
-  if (p != nullptr) p->raw = raw;
+  if (p != nullptr) p->type = type;
 }
 
 void EndAllJobs() {

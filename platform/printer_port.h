@@ -1,9 +1,15 @@
 // Printer ports: LPT1..LPT3 and COM1, COM2, as the BIOS printer service
 // sees them. Each port maps (settings SCALEPAD_LPT1 .. SCALEPAD_COM2) to a
-// file, a device, or "|program args" started without a shell. README.md
-// documents the defaults: LPT1 is the CUPS default destination (through
-// "lp") when there is one, else the file LPT1.PRN in the root of drive C:;
-// the other ports are unmapped. An empty setting leaves a port unmapped.
+// folder (a setting ending in "/", or naming a folder), a file, a device,
+// or "|program args" started without a shell. README.md documents the
+// defaults: LPT1 is the CUPS default destination (through "lp") when there
+// is one, else the folder SCALEPAD in the user's documents folder; the
+// other ports are unmapped. An empty setting leaves a port unmapped.
+//
+// A job on a folder is a new file there, named by date, time and a
+// sequence number, with the extension of its type; a job on a file
+// replaces the file once it is complete; a device or a program receives
+// the bytes in order. Standard error says where each job went.
 #pragma once
 
 #include <string_view>
@@ -24,12 +30,12 @@ bool Write(int port, std::string_view bytes);
 // A job that is never ended is handed on when the program ends.
 void EndJob(int port);
 
-// Raw mode: the print program sends printer languages (PostScript, PCL,
-// ESC/P) that a spooler must pass on unchanged. With raw set, the jobs that
-// start afterwards on a CUPS port (or a "|lp ..." port) go through
-// "lp -o raw"; it stays until set again. Other ports pass bytes unchanged
-// anyway.
-void SetRaw(int port, bool raw);
+// What the jobs that start afterwards on the port hold (Text until set).
+// A job file is named after it (.txt .pdf .ps .pcl .prn .png); a spooler
+// (a CUPS port, or a "|lp ..." port) gets PCL and ESC/P as raw jobs and
+// converts the others for its printer as it needs to.
+enum class JobType { Text, Pdf, PostScript, Pcl, EscP, Png };
+void SetJobType(int port, JobType type);
 
 // Hands on every job still open; the loader calls it before another
 // program takes over the process. Errors are not reported.

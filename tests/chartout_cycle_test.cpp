@@ -154,6 +154,7 @@ TEST_F(PrintCycle, FirstPrintChoosesDriverAndPortThenStoresThem) {
       "snapshot graph\n"
       "type P\n"
       "snapshot list\n"
+      "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
       "key Enter\n"  // the maker's line has no driver: nothing happens
       "key Down\n"
       "snapshot moved\n"
@@ -166,6 +167,7 @@ TEST_F(PrintCycle, FirstPrintChoosesDriverAndPortThenStoresThem) {
   EXPECT_EQ(r.status, 3) << r.standardError;  // the script ran out in the menu
   EXPECT_TRUE(Shows("list", "Please select the appropriate driver for your printer"));
   EXPECT_TRUE(Shows("list", "press \"F1\" for instructions"));
+  EXPECT_TRUE(Shows("list", "PDF document (A4)                   PDFA4.PRD")) << "the first choice";
   EXPECT_TRUE(Shows("moved", "LaserJet/DesketJet - All Models     PCL75.PRD"));
   EXPECT_TRUE(Shows("port", "How is your printer connected to your printer?"));
   EXPECT_TRUE(Shows("confirm", "The installed printer driver is:  \"PCL75.PRD\""));
@@ -182,6 +184,12 @@ TEST_F(PrintCycle, FirstPrintChoosesDriverAndPortThenStoresThem) {
   ASSERT_TRUE(print_test::DecodePcl(ReadFile(lpt1), pcl, why)) << why;
   EXPECT_EQ(pcl.resolution, 75);
   EXPECT_GT(pcl.dots.width, 0);
+  // A graph is mostly fills, which stay paper: little of the page is ink.
+  int ink = 0, rows = static_cast<int>(std::lround(585 * 29.0 / 40));
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < 585; ++x) ink += pcl.dots.At(x, y);
+  EXPECT_GT(ink, 585 * rows / 200);
+  EXPECT_LT(ink, 585 * rows * 15 / 100);
 
   // The second print asks only for confirmation of the stored choice.
   fs::remove(lpt1);
@@ -193,14 +201,14 @@ TEST_F(PrintCycle, FirstPrintChoosesDriverAndPortThenStoresThem) {
   EXPECT_EQ(Record2(), std::string(" 150PCL75     \x01"));
 }
 
-// Reads a screen pixel's colour as the preview prints it: attributes 0-6 black.
+// Where the picture puts ink on paper: attributes 7-15.
 struct Picture {
   Picture() {
     setenv("SCALEPAD_VIDEO", "headless", 1);
     vga::SetMode(0x12);
     DrawPicture();
   }
-  bool Black(int x, int y) const { return vga::GetPixel(x, y) <= 6; }
+  bool Ink(int x, int y) const { return vga::GetPixel(x, y) >= 7; }
 };
 
 TEST_F(PrintCycle, StoredPostScriptDriverPrintsTheCapturedScreen) {
@@ -226,8 +234,8 @@ TEST_F(PrintCycle, StoredPostScriptDriverPrintsTheCapturedScreen) {
   int wrong = 0, black = 0;
   for (int y = 0; y < 464; ++y)
     for (int x = 0; x < 640; ++x) {
-      wrong += page.At(20 + x, 80 + y) != picture.Black(x, y);
-      black += picture.Black(x, y);
+      wrong += page.At(20 + x, 80 + y) != picture.Ink(x, y);
+      black += picture.Ink(x, y);
     }
   EXPECT_GT(black, 1000);
   EXPECT_EQ(wrong, 0) << "pixels that differ from the screen";
@@ -271,15 +279,93 @@ TEST_F(PrintCycle, EscapeRestartsWithoutPrintingOrStoring) {
   EXPECT_TRUE(Shows("f1b", "Instructions for Choosing a Printer Driver"));
 }
 
+// Whatever the port does, the print ends quietly: the choice confirmed is
+// stored, SCALEPAD's menu follows, and nothing else changes.
+TEST_F(PrintCycle, AFailingPortStoresTheChoiceAndRestarts) {
+  struct Case {
+    const char* what;
+    char port;
+    const char* setting;  // of SCALEPAD_COM1; nullptr for an unmapped port
+  } cases[] = {
+      {"nothing connected", '2', nullptr},
+      {"a file in a missing folder", '4', "/no/such/folder/job.pdf"},
+      {"a full disk", '4', "/dev/full"},
+      {"a program that fails", '4', "|false"},
+      {"a program that ends early", '4', "|head -c 1"},
+  };
+  UseRecordingMainProgram();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(restartFile);
+    WriteDatabase("");
+    std::string before = ReadFile(user + "/SCALEPAD.DTA");
+    ProgramRun run;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = '\0';
+    run.program = fs::relative(self, SCALEPAD_DIST).string();
+    run.workingDirectory = user;
+    run.drives = {{'C', root / "C"}};
+    // The first line of the list (the PDF driver), the port, then "Yes".
+    run.script = std::string("key Enter\ntype ") + c.port + "\ntype Y\n";
+    run.mouse = false;
+    if (c.setting != nullptr) run.environment["SCALEPAD_COM1"] = c.setting;
+    run.environment["CHARTOUT_TEST_SCREEN"] = "WE";
+    RunResult r = RunHeadless(run);
+    EXPECT_EQ(r.status, 0) << r.standardError;
+    EXPECT_EQ(Restart(), "win ExampleDatabaseLoaded\n");
+    std::string after = ReadFile(user + "/SCALEPAD.DTA");
+    EXPECT_EQ(after.substr(15, 15), std::string(" 150PDFA4     ") + char(c.port - '0'));
+    EXPECT_EQ(after.substr(0, 15) + after.substr(30), before.substr(0, 15) + before.substr(30));
+    EXPECT_EQ(std::distance(fs::directory_iterator(user), {}), 1) << "no other file in the user's folder";
+  }
+}
+
+// A folder port (as LPT1 is without CUPS): each print of the graph is a
+// complete document of its own there, and standard error names it.
+TEST_F(PrintCycle, EachPrintIsANewFileInTheFolder) {
+  if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  lpt1 = root / "prints/";
+  WriteDatabase("PDFA4     \x01");
+  std::string said;
+  for (int print = 0; print < 2; ++print) {
+    RunResult r = Run("type P\ntype Y\nsnapshot menu\n");
+    EXPECT_EQ(r.status, 3) << r.standardError;
+    EXPECT_TRUE(Shows("menu", "press \"F1\" for instructions, \"Esc\" to quit"));
+    said += r.standardError;
+  }
+  std::vector<std::string> jobs;
+  for (const auto& entry : fs::directory_iterator(root / "prints")) jobs.push_back(entry.path().string());
+  ASSERT_EQ(jobs.size(), 2u);
+  for (const std::string& job : jobs) {
+    SCOPED_TRACE(job);
+    EXPECT_EQ(fs::path(job).extension(), ".pdf");
+    EXPECT_NE(said.find("SCALEPAD: printed to " + job + "\n"), std::string::npos) << said;
+    // One page, the graph: at 84 dpi a screen pixel is a device pixel.
+    std::string pbm = root / "page.pbm";
+    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r84 -sOutputFile=" + pbm + " '" + job +
+                          "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    print_test::Dots page;
+    ASSERT_TRUE(print_test::ReadPbm(ReadFile(pbm), page));
+    ASSERT_EQ(page.width, 694);
+    int ink = 0;
+    for (int y = 0; y < 464; ++y)
+      for (int x = 0; x < 640; ++x) ink += page.At(27 + x, 84 + y);
+    EXPECT_GT(ink, 640 * 464 / 200);
+    EXPECT_LT(ink, 640 * 464 * 15 / 100) << "a graph prints as marks on white paper";
+  }
+}
+
 TEST_F(PrintCycle, TheInstructionsGiveTheListBackAsItWas) {
   UseRecordingMainProgram();
   RunResult r = RunScreen("W", "key PgDn\nkey Down\nsnapshot before\nkey F1\nkey Enter\nkey Enter\n"
-                               "snapshot after\nkey PgUp\nkey PgUp\nkey Up\nkey Enter\nkey Down\nkey Enter\n"
+                               "snapshot after\nkey PgUp\nkey PgUp\nkey Up\nkey Enter\n"
                                "type 3\nsnapshot confirm\nkey Esc\n");
   EXPECT_EQ(r.status, 0) << r.standardError;
   EXPECT_EQ(SnapshotText(snapshots, "after"), SnapshotText(snapshots, "before"));
-  // Eleven lines down and back up: the first driver line again.
-  EXPECT_TRUE(Shows("confirm", "The installed printer driver is:  \"PCL75.PRD\""));
+  // Eleven lines down and back up: the first line again.
+  EXPECT_TRUE(Shows("confirm", "The installed printer driver is:  \"PDFA4.PRD\""));
   EXPECT_TRUE(Shows("confirm", "The selected printer port is:  \"parallel port #3\""));
 }
 
@@ -347,7 +433,9 @@ TEST_F(PrintCycle, StartedFromTheTerminalOnlyPrintsTheGuard) {
   EXPECT_TRUE(fs::is_empty(user)) << "no file opened or made";
 }
 
-TEST_F(PrintCycle, PostScriptThroughARealSpoolerToCupsPdf) {
+// PDF reaches CUPS as a document its filters convert for the queue (here
+// cups-pdf, which takes PostScript); PCL goes raw.
+TEST_F(PrintCycle, PdfGoesThroughTheSpoolersFiltersAndPclRaw) {
   if (std::string why = testing_support::CupsDaemon::WhyNot(); !why.empty()) GTEST_SKIP() << why;
   if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
   testing_support::CupsDaemon cups(root / "cups");
@@ -361,22 +449,26 @@ TEST_F(PrintCycle, PostScriptThroughARealSpoolerToCupsPdf) {
     for (const auto& entry : fs::directory_iterator(outFolder)) before.insert(entry.path().string());
 
   UseRecordingMainProgram();
-  WriteDatabase("PSLTR     \x01");
-  ProgramRun run;
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  self[n > 0 ? n : 0] = '\0';
-  run.program = fs::relative(self, SCALEPAD_DIST).string();
-  run.workingDirectory = user;
-  run.drives = {{'C', root / "C"}};
-  run.script = "type Y\n";
-  run.mouse = false;
-  run.environment["SCALEPAD_LPT1"] = "|lp -d scalepadtest";
-  run.environment["CUPS_SERVER"] = cups.Socket();
-  run.environment["CHARTOUT_TEST_SCREEN"] = "W";
-  RunResult r = RunHeadless(run);
-  EXPECT_EQ(r.status, 0) << r.standardError;
-  EXPECT_EQ(Restart(), "win\n");
+  auto print = [&](const std::string& settings) {
+    WriteDatabase(settings);
+    fs::remove(restartFile);
+    ProgramRun run;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = '\0';
+    run.program = fs::relative(self, SCALEPAD_DIST).string();
+    run.workingDirectory = user;
+    run.drives = {{'C', root / "C"}};
+    run.script = "type Y\n";
+    run.mouse = false;
+    run.environment["SCALEPAD_LPT1"] = "|lp -d scalepadtest -o media=A4";
+    run.environment["CUPS_SERVER"] = cups.Socket();
+    run.environment["CHARTOUT_TEST_SCREEN"] = "W";
+    RunResult r = RunHeadless(run);
+    EXPECT_EQ(r.status, 0) << r.standardError;
+    EXPECT_EQ(Restart(), "win\n");
+  };
+  print("PDFA4     \x01");
 
   std::string made;
   for (int i = 0; i < 300 && made.empty(); ++i) {
@@ -387,10 +479,14 @@ TEST_F(PrintCycle, PostScriptThroughARealSpoolerToCupsPdf) {
           fs::file_size(entry.path()) > 0)
         made = entry.path().string();
   }
-  ASSERT_FALSE(made.empty()) << "cups-pdf made no PDF in " << outFolder;
+  ASSERT_FALSE(made.empty()) << "cups-pdf made no PDF in " << outFolder << "\n" << cups.Log();
+  // cups-pdf names its file after the job's title.
+  EXPECT_NE(fs::path(made).filename().string().find("SCALEPAD_graph"), std::string::npos) << made;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it finish writing
+  // A4, a 7.62 inch wide image: one device pixel per screen pixel at 84 dpi,
+  // the image 68/210 inch from the left and 1 inch from the top.
   std::string pbm = root / "spooled.pbm";
-  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r80 -sOutputFile=" + pbm + " '" + made +
+  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r84 -sOutputFile=" + pbm + " '" + made +
                         "' >/dev/null 2>&1";
   int rendered = std::system(command.c_str());
   std::error_code ignored;
@@ -399,12 +495,17 @@ TEST_F(PrintCycle, PostScriptThroughARealSpoolerToCupsPdf) {
   ASSERT_EQ(rendered, 0);
   print_test::Dots page;
   ASSERT_TRUE(print_test::ReadPbm(ReadFile(pbm), page));
-  ASSERT_EQ(page.width, 680);
+  ASSERT_EQ(page.width, 694);
   Picture picture;
   int wrong = 0;
   for (int y = 0; y < 464; ++y)
-    for (int x = 0; x < 640; ++x) wrong += page.At(20 + x, 80 + y) != picture.Black(x, y);
+    for (int x = 0; x < 640; ++x) wrong += page.At(27 + x, 84 + y) != picture.Ink(x, y);
   EXPECT_EQ(wrong, 0) << "pixels that differ from the screen";
+
+  print("PCL300    \x01");
+  std::string log = cups.Log();
+  EXPECT_NE(log.find("File of type application/pdf queued"), std::string::npos) << log;
+  EXPECT_NE(log.find("File of type application/vnd.cups-raw queued"), std::string::npos) << log;
 }
 
 }  // namespace

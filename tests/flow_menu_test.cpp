@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -390,8 +391,8 @@ std::string PrintedPage(int page) {
 }
 
 TEST_F(Flow, EachHelpItemPrintsThePageOnWhichPIsPressed) {
-  const std::string printer = driveC / "lpt1.out";
-  WriteFile(printer, "");
+  // A folder port: each printed page is a job file of its own there.
+  const std::string printer = driveC / "printed/";
   // The menu opens with Help pulled down. Item 2 is three pages: "P" is
   // pressed on the second only; every other item has one page.
   std::string script, expected;
@@ -427,7 +428,14 @@ TEST_F(Flow, EachHelpItemPrintsThePageOnWhichPIsPressed) {
   EXPECT_TRUE(Shows("page2a", "Installation Instructions & Suggestions:"));
   EXPECT_TRUE(Shows("page2b", "Installation Instructions & Suggestions for multiple users:"));
   EXPECT_TRUE(Shows("page2c", "To use Windows as a menu program for the batch files that were described on"));
-  EXPECT_EQ(ReadFile(printer), expected);
+  std::vector<std::string> jobs;  // named by time and number: in the order printed
+  for (const auto& entry : std::filesystem::directory_iterator(driveC / "printed"))
+    jobs.push_back(entry.path().string());
+  std::sort(jobs.begin(), jobs.end());
+  EXPECT_EQ(jobs.size(), 7u);
+  std::string printed;
+  for (const std::string& job : jobs) printed += ReadFile(job);
+  EXPECT_EQ(printed, expected);
   EXPECT_NE(expected.find("       * "), std::string::npos);  // page 1's bullets
   EXPECT_EQ(ReadFile(Dta()), kBefore);
 }

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
 
 #include "platform/dos_errors.h"
 #include "platform/drives.h"
@@ -24,6 +27,8 @@ class PrinterPorts : public ::testing::Test {
   void SetUp() override {
     const char* path = std::getenv("PATH");
     savedPath = path != nullptr ? path : "/usr/bin:/bin";
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+      if (const char* value = std::getenv(name)) savedHome[name] = value;
     setenv("SCALEPAD_DRIVE_C", driveC.path().c_str(), 1);
     for (const char* name :
          {"SCALEPAD_LPT1", "SCALEPAD_LPT2", "SCALEPAD_LPT3", "SCALEPAD_COM1", "SCALEPAD_COM2"})
@@ -34,6 +39,10 @@ class PrinterPorts : public ::testing::Test {
   void TearDown() override {
     ports::Reload();
     setenv("PATH", savedPath.c_str(), 1);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+      if (savedHome.count(name)) setenv(name, savedHome[name].c_str(), 1);
+      else unsetenv(name);
+    }
   }
   // Puts an executable script on a PATH of its own (plus the system's).
   void FakeProgram(const std::string& name, const std::string& script) {
@@ -49,21 +58,70 @@ class PrinterPorts : public ::testing::Test {
   }
 
   std::string savedPath;
-  TempDir driveC, out, bin;
+  std::map<std::string, std::string> savedHome;
+  TempDir driveC, out, bin, home;
 };
 
-TEST_F(PrinterPorts, FilePortAppendsEachJob) {
+TEST_F(PrinterPorts, FilePortIsReplacedByEachCompleteJob) {
   WriteFile(out / "printer.prn", "old job|");
   setenv("SCALEPAD_LPT2", (out / "printer.prn").c_str(), 1);
   EXPECT_EQ(ports::Status(ports::kLpt2), kReady);
   std::string big;
   for (int i = 0; i < 100000; ++i) big += char('a' + i % 26);  // more than one buffer
   ASSERT_TRUE(ports::Write(ports::kLpt2, "\x1b" "E"));
-  for (size_t at = 0; at < big.size(); at += 1000)
+  for (size_t at = 0; at < big.size(); at += 1000) {
     ASSERT_TRUE(ports::Write(ports::kLpt2, big.substr(at, 1000)));
+    ASSERT_EQ(ReadFile(out / "printer.prn"), "old job|") << "replaced only when the job is complete";
+  }
   ASSERT_TRUE(ports::Write(ports::kLpt2, "\f"));
   EXPECT_EQ(ErrorOf([] { ports::EndJob(ports::kLpt2); }), 0);
-  EXPECT_EQ(ReadFile(out / "printer.prn"), "old job|\x1b" "E" + big + "\f");
+  EXPECT_EQ(ReadFile(out / "printer.prn"), "\x1b" "E" + big + "\f");
+  ASSERT_TRUE(ports::Write(ports::kLpt2, "second"));
+  ports::EndJob(ports::kLpt2);
+  EXPECT_EQ(ReadFile(out / "printer.prn"), "second");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1) << "nothing left beside it";
+}
+
+// A folder port: each job a new file named by date, time and number, with
+// the extension of its type; a link planted under the next name is passed by.
+TEST_F(PrinterPorts, FolderPortMakesANewFileForEachJob) {
+  std::string folder = out / "made/on first use";
+  setenv("SCALEPAD_LPT3", (folder + "/").c_str(), 1);
+  EXPECT_EQ(ports::Status(ports::kLpt3), kReady) << "a folder yet to be made";
+  ports::SetJobType(ports::kLpt3, ports::JobType::Pdf);
+  ASSERT_TRUE(ports::Write(ports::kLpt3, "%PDF one"));
+  ports::EndJob(ports::kLpt3);
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  // A link where the next job would go, pointing at a file it must not touch.
+  std::string first = std::filesystem::directory_iterator(folder)->path().string();
+  std::string planted = first.substr(0, first.size() - 5) + "2.pdf";
+  WriteFile(out / "victim", "keep");
+  ASSERT_EQ(symlink((out / "victim").c_str(), planted.c_str()), 0);
+  ports::SetJobType(ports::kLpt3, ports::JobType::EscP);
+  ASSERT_TRUE(ports::Write(ports::kLpt3, "\x1b@two"));
+  ports::EndJob(ports::kLpt3);
+  ports::SetJobType(ports::kLpt3, ports::JobType::Pdf);
+  ASSERT_TRUE(ports::Write(ports::kLpt3, "%PDF three"));
+  ports::EndJob(ports::kLpt3);
+  EXPECT_EQ(ReadFile(out / "victim"), "keep");
+
+  std::map<std::string, std::string> jobs;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (!entry.is_symlink()) jobs[entry.path().filename().string()] = ReadFile(entry.path().string());
+  ASSERT_EQ(jobs.size(), 3u);
+  std::set<std::string> contents;
+  for (const auto& [name, bytes] : jobs) {
+    SCOPED_TRACE(name);
+    // SCALEPAD-YYYY-MM-DD-HHMMSS-N.ext
+    std::string shape = name;
+    for (char& c : shape)
+      if (c >= '0' && c <= '9') c = '9';
+    EXPECT_EQ(shape.substr(0, 27), "SCALEPAD-9999-99-99-999999-");
+    EXPECT_TRUE(shape.substr(27) == "9.pdf" || shape.substr(27) == "9.prn") << name;
+    EXPECT_EQ(name.substr(name.size() - 4) == ".prn", bytes == "\x1b@two");
+    contents.insert(bytes);
+  }
+  EXPECT_EQ(contents, (std::set<std::string>{"%PDF one", "\x1b@two", "%PDF three"}));
 }
 
 TEST_F(PrinterPorts, UnmappedOrUnwritablePortsAreNotReady) {
@@ -109,14 +167,32 @@ TEST_F(PrinterPorts, ProgramPortRunsWithoutAShell) {
             dos::kDeviceIoError);
 }
 
-TEST_F(PrinterPorts, FirstPortDefaultsToTheSpoolerOrAFileOnDriveC) {
-  // No spooler: the file LPT1.PRN in the root of drive C:.
+TEST_F(PrinterPorts, FirstPortDefaultsToTheSpoolerOrTheDocumentsFolder) {
+  // No spooler: the folder SCALEPAD in the documents folder user-dirs.dirs names.
   setenv("PATH", bin.path().c_str(), 1);
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  std::filesystem::create_directories(home / "config");
+  WriteFile(home / "config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
   ports::Reload();
   EXPECT_EQ(ports::Status(ports::kLpt1), kReady);
   ASSERT_TRUE(ports::Write(ports::kLpt1, "     a help page\r\n\f"));
   ports::EndJob(ports::kLpt1);
-  EXPECT_EQ(ReadFile(driveC / "LPT1.PRN"), "     a help page\r\n\f");
+  auto jobs = std::filesystem::directory_iterator(home / "Papers/SCALEPAD");
+  ASSERT_NE(jobs, std::filesystem::directory_iterator());
+  EXPECT_EQ(jobs->path().extension(), ".txt");
+  EXPECT_EQ(ReadFile(jobs->path().string()), "     a help page\r\n\f");
+  // Without that file: ~/Documents.
+  std::filesystem::remove(home / "config/user-dirs.dirs");
+  ports::Reload();
+  ASSERT_TRUE(ports::Write(ports::kLpt1, "page"));
+  ports::EndJob(ports::kLpt1);
+  EXPECT_FALSE(std::filesystem::is_empty(home / "Documents/SCALEPAD"));
+  // A setting may start from the home folder.
+  setenv("SCALEPAD_LPT2", "~/graphs/", 1);
+  ASSERT_TRUE(ports::Write(ports::kLpt2, "page"));
+  ports::EndJob(ports::kLpt2);
+  EXPECT_FALSE(std::filesystem::is_empty(home / "graphs"));
 
   // A spooler with a default destination that is enabled and accepting.
   FakeProgram("lpstat",
@@ -131,11 +207,24 @@ TEST_F(PrinterPorts, FirstPortDefaultsToTheSpoolerOrAFileOnDriveC) {
                         "\"\n");
   ports::Reload();
   EXPECT_EQ(ports::Status(ports::kLpt1), kReady);
-  ports::SetRaw(ports::kLpt1, true);
-  ASSERT_TRUE(ports::Write(ports::kLpt1, std::string("\x1b@\0\xff", 4)));
-  EXPECT_EQ(ErrorOf([] { ports::EndJob(ports::kLpt1); }), 0);
-  EXPECT_EQ(ReadFile(out / "lp.args"), "-o raw -s -d Office\n");
-  EXPECT_EQ(ReadFile(out / "lp.job"), std::string("\x1b@\0\xff", 4));
+  // Printer languages go raw; documents and pictures through CUPS's filters.
+  struct Case {
+    ports::JobType type;
+    const char* arguments;
+  } cases[] = {{ports::JobType::EscP, "-o raw -s -d Office\n"},
+               {ports::JobType::Pcl, "-o raw -s -d Office\n"},
+               {ports::JobType::Pdf, "-t SCALEPAD graph -s -d Office\n"},
+               {ports::JobType::PostScript, "-t SCALEPAD graph -s -d Office\n"},
+               {ports::JobType::Png, "-t SCALEPAD graph -s -d Office\n"},
+               {ports::JobType::Text, "-s -d Office\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ports::SetJobType(ports::kLpt1, c.type);
+    ASSERT_TRUE(ports::Write(ports::kLpt1, std::string("\x1b@\0\xff", 4)));
+    EXPECT_EQ(ErrorOf([] { ports::EndJob(ports::kLpt1); }), 0);
+    EXPECT_EQ(ReadFile(out / "lp.args"), c.arguments);
+    EXPECT_EQ(ReadFile(out / "lp.job"), std::string("\x1b@\0\xff", 4));
+  }
 
   WriteFile(out / "disabled", "");
   ports::Reload();

@@ -1,13 +1,15 @@
 // The printer kit's output in every driver of PRINTDRV.LIB: PostScript and
-// PDF rendered by Ghostscript, PCL and ESC/P decoded back to dots, each
-// compared with the black-and-white screen it was given.
+// PDF rendered by Ghostscript, PCL, ESC/P and PNG decoded back to dots, each
+// compared with the screen it was given, its light marks printed as ink.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/printer_kit.h"
 #include "platform/printer_port.h"
 #include "platform/vga.h"
@@ -33,8 +35,9 @@ void DrawTestScreen() {
   vga::Rectangle(0, 0, 639, 463, 15);
 }
 
-// The screen as the print program previews it: attributes 0-6 black.
-bool ScreenBlack(int x, int y) { return vga::GetPixel(x, y) <= 6; }
+// Where the paper gets ink: attributes 7-15, the marks (white in the
+// print program's preview); 0-6 are the fills, left blank.
+bool ScreenInk(int x, int y) { return vga::GetPixel(x, y) >= 7; }
 
 struct Job {
   printkit::PrinterDriver driver;
@@ -87,7 +90,7 @@ int Mismatches(const Dots& got, int left, int top, int columns, int rows) {
   int wrong = 0;
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < columns; ++x) {
-      bool expected = ScreenBlack(static_cast<int>(static_cast<long long>(x) * 640 / columns),
+      bool expected = ScreenInk(static_cast<int>(static_cast<long long>(x) * 640 / columns),
                                   static_cast<int>(static_cast<long long>(y) * 464 / rows));
       if (got.At(left + x, top + y) != expected) ++wrong;
     }
@@ -124,13 +127,13 @@ void CheckRendered(const std::string& document, const Job& job, const std::strin
   for (int y = 0; y < 464; ++y)
     for (int x = 0; x < 640; ++x)
       if (page.At(static_cast<int>(std::floor(left + x + 0.5)), static_cast<int>(std::floor(top + y + 0.5))) !=
-          ScreenBlack(x, y))
+          ScreenInk(x, y))
         ++wrong;
   EXPECT_EQ(wrong, 0) << "pixels that differ";
   // Nothing is drawn outside the image.
   int outside = BlackDots(page);
   for (int y = 0; y < 464; ++y)
-    for (int x = 0; x < 640; ++x) outside -= ScreenBlack(x, y);
+    for (int x = 0; x < 640; ++x) outside -= ScreenInk(x, y);
   EXPECT_EQ(outside, 0);
 }
 
@@ -140,7 +143,8 @@ TEST_F(PrinterKitTest, PostScriptRendersAsTheScreen) {
     Job job = PrintWith(name, portFile);
     EXPECT_EQ(job.bytes.rfind("%!PS-Adobe-3.0\n", 0), 0u);
     EXPECT_NE(job.bytes.find("%%LanguageLevel: 2"), std::string::npos);
-    EXPECT_NE(job.bytes.find("\nimage\n"), std::string::npos);
+    EXPECT_NE(job.bytes.find("/ASCII85Decode filter"), std::string::npos);
+    EXPECT_NE(job.bytes.find("/RunLengthDecode filter"), std::string::npos);
     EXPECT_NE(job.bytes.find("\nshowpage\n"), std::string::npos);
     CheckRendered(job.bytes, job, dir.path());
   }
@@ -151,7 +155,7 @@ TEST_F(PrinterKitTest, PdfRendersAsTheScreen) {
     SCOPED_TRACE(name);
     Job job = PrintWith(name, portFile);
     EXPECT_EQ(job.bytes.rfind("%PDF-1.4\n", 0), 0u);
-    EXPECT_NE(job.bytes.find("/BitsPerComponent 1"), std::string::npos);
+    EXPECT_NE(job.bytes.find("/BitsPerComponent 1 /Filter /FlateDecode"), std::string::npos);
     // The cross-reference table points at each object.
     std::size_t xref = std::stoul(job.bytes.substr(job.bytes.rfind("startxref\n") + 10));
     ASSERT_EQ(job.bytes.compare(xref, 4, "xref"), 0);
@@ -165,13 +169,20 @@ TEST_F(PrinterKitTest, PdfRendersAsTheScreen) {
 }
 
 TEST_F(PrinterKitTest, PclRasterDecodesToTheScreen) {
+  // PCL 5 drivers send PackBits runs (mode 2) and delta rows (mode 3), the
+  // LaserJet II ones plain rows.
+  for (const char* family : {"PCL", "PCLII"})
   for (int dpi : {75, 100, 150, 300}) {
-    std::string name = "PCL" + std::to_string(dpi) + ".PRD";
+    std::string name = family + std::to_string(dpi) + ".PRD";
     SCOPED_TRACE(name);
     Job job = PrintWith(name, portFile);
     print_test::PclResult pcl;
     std::string why;
     ASSERT_TRUE(print_test::DecodePcl(job.bytes, pcl, why)) << why;
+    bool pcl5 = std::string(family) == "PCL";
+    EXPECT_EQ(pcl.usedModes[0], !pcl5);
+    EXPECT_EQ(pcl.usedModes[2], pcl5);
+    EXPECT_EQ(pcl.usedModes[3], pcl5);
     EXPECT_EQ(pcl.resolution, dpi);
     EXPECT_EQ(pcl.cursorY, job.driver.top * 300 / dpi);
     EXPECT_LE(pcl.dots.width, job.width);
@@ -203,6 +214,39 @@ TEST_F(PrinterKitTest, EscPBitImagesDecodeToTheScreen) {
     EXPECT_EQ(Mismatches(escp.dots, 0, 0, job.width, rows), 0);
     EXPECT_LE(escp.dots.width, job.width);
     EXPECT_LE(escp.dots.height, (rows + (c.pins == 9 ? 7 : 23)) / (c.pins == 9 ? 8 : 24) * (c.pins == 9 ? 8 : 24));
+  }
+}
+
+// Reads a PNG into dots (dark pixels are ink); false when libpng cannot.
+bool ReadPng(const std::string& bytes, Dots& out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<png_byte> grey(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) return false;
+  out = Dots{};
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rows.assign(image.height, std::vector<std::uint8_t>(image.width, 0));
+  for (png_uint_32 y = 0; y < image.height; ++y)
+    for (png_uint_32 x = 0; x < image.width; ++x) out.rows[y][x] = grey[y * image.width + x] < 128;
+  return true;
+}
+
+TEST_F(PrinterKitTest, PngPicturesDecodeToTheScreen) {
+  for (const char* name : {"PNG1280.PRD", "PNG2560.PRD"}) {
+    SCOPED_TRACE(name);
+    Job job = PrintWith(name, portFile);
+    ASSERT_EQ(job.bytes.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    EXPECT_EQ(static_cast<unsigned char>(job.bytes[24]), 1) << "one bit a pixel";
+    EXPECT_EQ(static_cast<unsigned char>(job.bytes[25]), 0) << "greyscale";
+    Dots picture;
+    ASSERT_TRUE(ReadPng(job.bytes, picture));
+    EXPECT_EQ(picture.width, job.width);
+    EXPECT_EQ(picture.height, job.height);
+    EXPECT_EQ(picture.width * 29, picture.height * 40) << "the print area's proportions";
+    EXPECT_EQ(Mismatches(picture, 0, 0, job.width, job.height), 0);
   }
 }
 
@@ -239,8 +283,8 @@ TEST_F(PrinterKitTest, TheFirstOperationsReportTheirFailures) {
   EXPECT_EQ(printkit::SelectDriver(driver), 0);
 }
 
-TEST_F(PrinterKitTest, ThePrinterPaletteDecidesBlackAndWhite) {
-  // Attribute 3 printed white and 12 black, against the usual mapping.
+TEST_F(PrinterKitTest, ThePrinterPaletteAndTheOptionDecideTheInk) {
+  // Attribute 3 given a light tone and 12 a dark one, against the usual mapping.
   vga::FillRectangle(0, 0, 639, 463, 3);
   vga::FillRectangle(100, 100, 199, 199, 12);
   printkit::Reset();
@@ -255,23 +299,51 @@ TEST_F(PrinterKitTest, ThePrinterPaletteDecidesBlackAndWhite) {
   EXPECT_NE(printkit::SetPrinterPalette(16, 0, 0, 0), 0);
   EXPECT_NE(printkit::SetPrinterPalette(1, 64, 0, 0), 0);
   printkit::SetImageSize(640, 464);  // wider than the page: refused, the default stays
-  printkit::PrintRectangle(0, 0, 639, 463, 0);
-  std::remove(portFile.c_str());
-  printkit::FinishPage(0);
-  print_test::PclResult pcl;
-  std::string why;
-  ASSERT_TRUE(print_test::DecodePcl(testing_support::ReadFile(portFile), pcl, why)) << why;
-  int columns = 585, rows = static_cast<int>(std::lround(29.0 * 585 / 40));
-  int black = 0, misplaced = 0;
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < columns; ++x) {
-      int sx = x * 640 / columns, sy = y * 464 / rows;
-      bool inside = sx >= 100 && sx <= 199 && sy >= 100 && sy <= 199;
-      black += pcl.dots.At(x, y);
-      misplaced += pcl.dots.At(x, y) != inside;
-    }
-  EXPECT_GT(black, 0);
-  EXPECT_EQ(misplaced, 0);
+  EXPECT_NE(printkit::SetPrintOption(2), 0);
+  // Option 0 inks the light tone (all but the square), option 1 the dark one.
+  for (int option : {0, 1}) {
+    SCOPED_TRACE(option);
+    ASSERT_EQ(printkit::SetPrintOption(option), 0);
+    printkit::PrintRectangle(0, 0, 639, 463, 0);
+    std::remove(portFile.c_str());
+    ASSERT_EQ(printkit::FinishPage(0), 0);
+    print_test::PclResult pcl;
+    std::string why;
+    ASSERT_TRUE(print_test::DecodePcl(testing_support::ReadFile(portFile), pcl, why)) << why;
+    int columns = 585, rows = static_cast<int>(std::lround(29.0 * 585 / 40));
+    int ink = 0, misplaced = 0;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < columns; ++x) {
+        int sx = x * 640 / columns, sy = y * 464 / rows;
+        bool inside = sx >= 100 && sx <= 199 && sy >= 100 && sy <= 199;
+        ink += pcl.dots.At(x, y);
+        misplaced += pcl.dots.At(x, y) != (inside == (option == 1));
+      }
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(misplaced, 0);
+  }
+}
+
+// A port that fails is the kit's status, never a run-time error.
+TEST_F(PrinterKitTest, AFailingPortIsReportedAsAStatus) {
+  setenv("SCALEPAD_LPT1", "/dev/full", 1);
+  setenv("SCALEPAD_LPT2", "", 1);
+  ports::Reload();
+  for (int port : {0, 1}) {
+    SCOPED_TRACE(port);
+    dos::ErrorTrap trap;
+    printkit::Reset();
+    printkit::PrinterDriver driver;
+    printkit::InitGraphicsKernel();
+    printkit::SelectDisplayType(7);
+    printkit::OpenDriverLibrary("A:\\PRINTDRV.LIB", 1, 0, 0);
+    ASSERT_EQ(printkit::LoadDriver("PDFA4.PRD", driver), 0);
+    printkit::SelectDriver(driver);
+    printkit::SelectPort(port);
+    ASSERT_EQ(printkit::PrintRectangle(0, 0, 639, 463, 0), 0);
+    EXPECT_EQ(printkit::FinishPage(0), printkit::kBadPort);
+    EXPECT_EQ(trap.code, 0);
+  }
 }
 
 }  // namespace

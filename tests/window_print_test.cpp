@@ -1,8 +1,8 @@
 // A graph printed from the real window through a real print queue: SCALEPAD
 // G in the window, "P", a PostScript driver and parallel port #1 chosen in
 // CHARTOUT's window, the job sent by lp to a CUPS daemon of the test's own
-// with a cups-pdf queue. The PDF must be the black-and-white graph pixel for
-// pixel; the same keys run headless (printing into a file) and every moment
+// with a cups-pdf queue, whose filters put it on Letter paper. The PDF must
+// be the graph's marks in ink on white paper, pixel for pixel; the same keys run headless (printing into a file) and every moment
 // of the window must equal its headless snapshot.
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ void Prepare(const std::string& c) {
 // The graph screen of "SCALEPAD G" drawn in this process on the headless
 // adapter, over a drive C of its own: the attributes behind the snapshot's
 // colours, which the colours alone do not tell apart (black, teal and white
-// each stand for one attribute that prints black and one that prints white).
+// each stand for one attribute that stays paper and one that prints as ink).
 struct GraphScreen {
   explicit GraphScreen(const std::string& c) {
     Prepare(c);
@@ -99,23 +99,23 @@ struct GraphScreen {
       for (int shift : {16, 8, 0}) rgb += static_cast<char>(frame[i] >> shift & 0xff);
     return rgb;
   }
-  // Attributes 0 to 6 print black.
-  bool Black(int x, int y) const { return vga::GetPixel(x, y) <= 6; }
+  // The marks, attributes 7 to 15, print as ink; the fills stay paper.
+  bool Ink(int x, int y) const { return vga::GetPixel(x, y) >= 7; }
 };
 
 // Pixels of the print area that a page rendered at 80 dpi shows otherwise
 // than the screen (Letter: the area 8 inches wide at (20, 80)); a page of
 // the wrong size counts as all wrong.
-int WrongPixels(const std::string& pbm, const GraphScreen& screen, int* black) {
+int WrongPixels(const std::string& pbm, const GraphScreen& screen, int* ink) {
   print_test::Dots page;
   if (!print_test::ReadPbm(ReadFile(pbm), page) || page.width != 680 || page.height != 880) return 640 * 480;
   int wrong = 0;
-  *black = 0;
+  *ink = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
-      bool expected = y < 464 && screen.Black(x, y);  // text row 30 is not printed
+      bool expected = y < 464 && screen.Ink(x, y);  // text row 30 is not printed
       wrong += page.At(20 + x, 80 + y) != expected;
-      *black += expected;
+      *ink += expected;
     }
   return wrong;
 }
@@ -137,9 +137,10 @@ std::vector<FlowStep> Steps() {
                           "LaserJet/DesketJet - All Models     PCL75.PRD"}),
       KeyStep("PgDn"),
       KeyStep("PgDn"),
+      KeyStep("PgDn"),
   };
-  // From the maker's line 29 lines down: the LaserJet IIISi on Letter paper.
-  for (int i = 0; i < 9; ++i) steps.push_back(KeyStep("Down"));
+  // From the first line 36 lines down: the LaserJet IIISi on Letter paper.
+  for (int i = 0; i < 6; ++i) steps.push_back(KeyStep("Down"));
   steps.push_back(MomentStep("chosen", {"LaserJet IIISi                      PSLTR.PRD"}));
   steps.push_back(KeyStep("Enter"));
   steps.push_back(MomentStep("port", {"How is your printer connected to your printer?"}));
@@ -164,7 +165,7 @@ std::map<std::string, fs::file_time_type> Pdfs(const std::string& folder) {
   return found;
 }
 
-TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsTheBlackAndWhiteScreen) {
+TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
   if (std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing << " is not installed";
   if (std::string why = testing_support::CupsDaemon::WhyNot(); !why.empty()) GTEST_SKIP() << why;
   if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
@@ -197,7 +198,7 @@ TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsTheBlackAndWhiteScre
   ASSERT_TRUE(server.Running()) << server.Log();
   const std::string log = root / "window/program.log";
   Settings settings = WindowSettings(server, root / "window", {{'C', windowC}}, kDate,
-                                     {{"SCALEPAD_LPT1", "|lp -h " + cups.Socket() + " -d " + kQueue}});
+                                     {{"SCALEPAD_LPT1", "|lp -h " + cups.Socket() + " -d " + kQueue + " -o media=Letter"}});
   pid_t program = Spawn({DistPath("SCALEPAD.EXE"), "G"}, settings, log, windowC + "/USER");
   ASSERT_GT(program, 0);
   ScalepadWindow window(server);
@@ -244,9 +245,10 @@ TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsTheBlackAndWhiteScre
     SCOPED_TRACE(p.what);
     const std::string pbm = p.document + ".pbm";
     ASSERT_TRUE(Render(p.document, pbm));
-    int black = 0;
-    EXPECT_EQ(WrongPixels(pbm, screen, &black), 0) << "pixels that differ from the screen";
-    EXPECT_GT(black, 1000);
+    int ink = 0;
+    EXPECT_EQ(WrongPixels(pbm, screen, &ink), 0) << "pixels that differ from the screen";
+    EXPECT_GT(ink, 1000);
+    EXPECT_LT(ink, 640 * 464 * 15 / 100) << "a graph is mostly paper";
   }
 }
 

@@ -41,7 +41,15 @@ std::string CupsDaemon::WhyNot() {
 
 bool CupsDaemon::Start(const std::string& queue) {
   for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log"}) fs::create_directories(folder_ + "/" + sub);
-  WriteFile(folder_ + "/etc/cupsd.conf", "Listen " + Socket() + "\nWebInterface No\nBrowsing No\n"
+  // Filters run as the unprivileged user lp: the way down to the daemon's
+  // files must be open to it.
+  for (fs::path at = folder_; at.has_relative_path() && at != at.parent_path(); at = at.parent_path()) {
+    if (at == fs::temp_directory_path()) break;
+    fs::permissions(at, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+  }
+  // ... and their temporary files go here.
+  fs::permissions(folder_ + "/tmp", fs::perms::all | fs::perms::sticky_bit);
+  WriteFile(folder_ + "/etc/cupsd.conf", "Listen " + Socket() + "\nWebInterface No\nBrowsing No\nLogLevel info\n"
                                          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
   std::string files;

@@ -22,6 +22,7 @@ class CupsDaemon {
   // Starts the daemon and adds the queue; false when either fails.
   bool Start(const std::string& queue);
   std::string Socket() const { return folder_ + "/cups.sock"; }
+  // The daemon's error log, at level info: it names each job's document type.
   std::string Log() const;
 
  private:

@@ -17,13 +17,14 @@ struct Driver {
 };
 
 std::string Body(const char* language, int xDpi, int yDpi, int width, int height, int left, int top,
-                 int pageWidth = 0, int pageHeight = 0, int mode = -1) {
+                 int pageWidth = 0, int pageHeight = 0, int mode = -1, int compression = -1) {
   std::string b = "PRD=1\r\nLANGUAGE=" + std::string(language) + "\r\n";
   b += "XDPI=" + std::to_string(xDpi) + "\r\nYDPI=" + std::to_string(yDpi) + "\r\n";
   b += "WIDTH=" + std::to_string(width) + "\r\nHEIGHT=" + std::to_string(height) + "\r\n";
   b += "LEFT=" + std::to_string(left) + "\r\nTOP=" + std::to_string(top) + "\r\n";
   if (pageWidth) b += "PAGEW=" + std::to_string(pageWidth) + "\r\nPAGEH=" + std::to_string(pageHeight) + "\r\n";
   if (mode >= 0) b += "MODE=" + std::to_string(mode) + "\r\n";
+  if (compression >= 0) b += "COMPRESSION=" + std::to_string(compression) + "\r\n";
   return b;
 }
 
@@ -38,11 +39,21 @@ std::map<std::string, std::vector<Driver>> Families() {
              {"PSA4.PRD", "A4 page", Body("POSTSCRIPT", 210, 210, 1600, 2100, 68, 210, 595, 842)}};
   f["PDF"] = {{"PDFLTR.PRD", "Letter page", Body("PDF", 300, 300, 2400, 3000, 75, 300, 612, 792)},
               {"PDFA4.PRD", "A4 page", Body("PDF", 210, 210, 1600, 2100, 68, 210, 595, 842)}};
-  // PCL 5: 7.8 inches, the logical page width of A4, so Letter and A4 both fit.
-  f["PCL"] = {{"PCL75.PRD", "75 x 75", Body("PCL", 75, 75, 585, 750, 0, 37)},
-              {"PCL100.PRD", "100 x 100", Body("PCL", 100, 100, 780, 1000, 0, 50)},
-              {"PCL150.PRD", "150 x 150", Body("PCL", 150, 150, 1170, 1500, 0, 75)},
-              {"PCL300.PRD", "300 x 300", Body("PCL", 300, 300, 2340, 3000, 0, 150)}};
+  // PCL: 7.8 inches, the logical page width of A4, so Letter and A4 both
+  // fit. PCL 5 printers take rows in PackBits runs and delta rows; the
+  // LaserJet II family before them is sent plain rows.
+  f["PCL"] = {{"PCL75.PRD", "75 x 75", Body("PCL", 75, 75, 585, 750, 0, 37, 0, 0, -1, 3)},
+              {"PCL100.PRD", "100 x 100", Body("PCL", 100, 100, 780, 1000, 0, 50, 0, 0, -1, 3)},
+              {"PCL150.PRD", "150 x 150", Body("PCL", 150, 150, 1170, 1500, 0, 75, 0, 0, -1, 3)},
+              {"PCL300.PRD", "300 x 300", Body("PCL", 300, 300, 2340, 3000, 0, 150, 0, 0, -1, 3)}};
+  f["PCLII"] = {{"PCLII75.PRD", "75 x 75", Body("PCL", 75, 75, 585, 750, 0, 37)},
+                {"PCLII100.PRD", "100 x 100", Body("PCL", 100, 100, 780, 1000, 0, 50)},
+                {"PCLII150.PRD", "150 x 150", Body("PCL", 150, 150, 1170, 1500, 0, 75)},
+                {"PCLII300.PRD", "300 x 300", Body("PCL", 300, 300, 2340, 3000, 0, 150)}};
+  // Pictures at the print area's proportions (40 by 29), noted as 96 and
+  // 192 pixels an inch.
+  f["PNG"] = {{"PNG1280.PRD", "1280 x 928", Body("PNG", 96, 96, 1280, 928, 0, 0)},
+              {"PNG2560.PRD", "2560 x 1856", Body("PNG", 192, 192, 2560, 1856, 0, 0)}};
   // ESC/P: an 8 inch line; 9-pin bands of 8/72 inch, 24-pin of 24/180 inch.
   f["ESCP9"] = {{"EP9LO.PRD", "60 x 72", Body("ESCP9", 60, 72, 480, 600, 0, 0, 0, 0, 0)},
                 {"EP9MED.PRD", "120 x 72", Body("ESCP9", 120, 72, 960, 1200, 0, 0, 0, 0, 1)},
@@ -58,10 +69,17 @@ struct Maker {
   std::vector<std::pair<const char*, const char*>> models;  // model, families ("PCL+PS")
 };
 
+// The choices for this computer, at the top of the list: files to keep,
+// send or paste, and any printer CUPS knows (PDF and PostScript).
+const std::vector<std::pair<const char*, const char*>> kDesktop = {
+    {"PDF document (A4)", "PDFA4.PRD"},        {"PDF document (Letter)", "PDFLTR.PRD"},
+    {"PostScript document (A4)", "PSA4.PRD"},  {"PostScript document (Letter)", "PSLTR.PRD"},
+    {"PNG picture of the graph", "PNG1280.PRD"}, {"PNG picture, large", "PNG2560.PRD"}};
+
 const std::vector<Maker>& Makers() {
   static const std::vector<Maker> kMakers = {
       {"Hewlett Packard",
-       {{"LaserJet/DesketJet - All Models", "PCL"}, {"LaserJet Series II", "PCL"}, {"LaserJet IIP", "PCL"},
+       {{"LaserJet/DesketJet - All Models", "PCL"}, {"LaserJet Series II", "PCLII"}, {"LaserJet IIP", "PCLII"},
         {"LaserJet III", "PCL"}, {"LaserJet IIID", "PCL"}, {"LaserJet IIIP", "PCL"},
         {"LaserJet IIISi", "PCL+PS"}, {"LaserJet 4", "PCL"}, {"LaserJet 4L", "PCL"}, {"LaserJet 4P", "PCL"},
         {"LaserJet 4M", "PCL+PS"}, {"LaserJet 4Si MX", "PCL+PS"}, {"LaserJet 5", "PCL"},
@@ -83,7 +101,7 @@ const std::vector<Maker>& Makers() {
         {"HL-660", "PCL"}, {"HL-720", "PCL"}, {"HL-760", "PCL"}, {"M-1309", "ESCP9"}, {"M-1324", "ESCP24"},
         {"M-1724L", "ESCP24"}, {"M-1824L", "ESCP24"}}},
       {"Canon", {{"BJ-10e", "ESCP24"}, {"BJ-200", "ESCP24"}, {"BJ-300", "ESCP24"}, {"BJ-330", "ESCP24"},
-                 {"LBP-4", "PCL"}, {"LBP-8 II", "PCL"}, {"LBP-8 III", "PCL"}, {"LBP-4 Plus", "PCL"}}},
+                 {"LBP-4", "PCL"}, {"LBP-8 II", "PCLII"}, {"LBP-8 III", "PCL"}, {"LBP-4 Plus", "PCL"}}},
       {"Citizen", {{"120D", "ESCP9"}, {"180D", "ESCP9"}, {"200GX", "ESCP9"}, {"Swift 9", "ESCP9"},
                    {"Swift 24", "ESCP24"}, {"Swift 24e", "ESCP24"}, {"Swift 200", "ESCP24"},
                    {"GSX-140", "ESCP24"}, {"GSX-145", "ESCP24"}}},
@@ -157,6 +175,13 @@ bool WriteList(const char* path, const std::map<std::string, std::vector<Driver>
   lines.push_back(Line(""));
   lines.push_back(Line("Printer Model", "Driver Name", "Resolution", "B&W/C"));
   lines.push_back(Line(""));
+  // Record 7 heads the list's window; record 8, the first line highlighted,
+  // is the first desktop choice.
+  lines.push_back(Line("This computer"));
+  for (const auto& [what, file] : kDesktop)
+    for (const auto& [name, family] : families)
+      for (const Driver& d : family)
+        if (std::string(d.file) == file) lines.push_back(Line(std::string("  ") + what, d.file, d.resolution, "BW"));
   lines.push_back(Line(""));
   for (const Maker& maker : Makers()) {
     std::vector<std::string> block = {Line(maker.name)};

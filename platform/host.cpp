@@ -11,7 +11,6 @@
 #include "platform/backend.h"
 #include "platform/backend_select.h"
 #include "platform/database_lock.h"
-#include "platform/dos_state.h"
 #include "platform/handoff.h"
 #include "platform/program_loader.h"
 #include "platform/vga.h"

@@ -39,13 +39,13 @@ std::string DosError(int code) {
   }
 }
 
-std::string InFolder(const char* name) { return std::string(kFolder) + "\\" + name; }
+std::string DosName(const char* name) { return std::string(kFolder) + "\\" + name; }
 
 // Makes the install folder the current directory; false when SCALEPAD has
 // not been installed there.
 bool EnterFolder() {
   dos::ErrorTrap trap;
-  return dos::ChangeDirectory(kFolder) && trap.code == 0;
+  return dos::SetCurrentDrive(2) && dos::ChangeDirectory(kFolder) && trap.code == 0;
 }
 
 bool DatabaseExists(int& error) {
@@ -155,16 +155,16 @@ int ImportWeightLog(const ImportRequest& request) {
 
   int error = 0;
   bool exists = DatabaseExists(error);
-  if (error != 0) return Refuse(InFolder(kDatabase) + ": " + DosError(error) + "; nothing was changed");
+  if (error != 0) return Refuse(DosName(kDatabase) + ": " + DosError(error) + "; nothing was changed");
   std::vector<std::string> records;
   if (exists) {
     if (!ReadDatabaseRecords(records, error))
-      return Refuse(InFolder(kDatabase) + ": " + DosError(error) + "; nothing was changed");
+      return Refuse(DosName(kDatabase) + ": " + DosError(error) + "; nothing was changed");
     if (!request.name.empty() || !request.goal.empty())
       std::printf("note: --name and --goal are for a new database; %s keeps its own\n", kDatabase);
   } else {
     if (request.name.empty() || request.goal.empty())
-      return Refuse(std::string("there is no ") + InFolder(kDatabase) +
+      return Refuse(std::string("there is no ") + DosName(kDatabase) +
                     " yet: start SCALEPAD once first, or give --name NAME --goal LBS to create it");
     if (!NewDatabaseHeader(request, records, why)) return Refuse(why + "; nothing was changed");
   }
@@ -172,25 +172,30 @@ int ImportWeightLog(const ImportRequest& request) {
   LogMerge merge = MergeWeightLog(records, log.days);
   PrintSummary(request, log, merge);
   if (merge.added == 0) {
-    std::printf("written: nothing; %s %s\n", InFolder(kDatabase).c_str(),
+    std::printf("written: nothing; %s %s\n", DosName(kDatabase).c_str(),
                 exists ? "is left as it was" : "was not created");
     return 0;
   }
   bool ok = exists ? ReplaceDatabase(merge.bytes, error) : WriteNewDatabase(merge.bytes, error);
-  if (!ok) return Refuse(InFolder(kDatabase) + ": " + DosError(error) + "; the database is left as it was");
+  if (!ok) return Refuse(DosName(kDatabase) + ": " + DosError(error) + "; the database is left as it was");
   if (exists)
-    std::printf("written: %s (the old file kept as %s)\n", InFolder(kDatabase).c_str(), InFolder(kBackup).c_str());
+    std::printf("written: %s (the old file kept as %s)\n", DosName(kDatabase).c_str(), DosName(kBackup).c_str());
   else
-    std::printf("written: %s (new)\n", InFolder(kDatabase).c_str());
+    std::printf("written: %s (new)\n", DosName(kDatabase).c_str());
   return 0;
 }
 
 int ExportDatedCsv(const std::string& file) {
   int error = 0;
   if (!EnterFolder() || !DatabaseExists(error))
-    return Refuse(std::string("there is no ") + InFolder(kDatabase) + " to export");
+    return Refuse(std::string("there is no ") + DosName(kDatabase) + " to export");
+  // The export never lands among the program's own files (over the database,
+  // say): the DOS names there are matched without regard to case.
+  std::optional<std::string> folder = dos::HostPath(kFolder);
+  if (folder && hostfile::InFolder(file, *folder))
+    return Refuse(file + " is in " + kFolder + ", the program's own folder: choose another place");
   std::vector<std::string> records;
-  if (!ReadDatabaseRecords(records, error)) return Refuse(InFolder(kDatabase) + ": " + DosError(error));
+  if (!ReadDatabaseRecords(records, error)) return Refuse(DosName(kDatabase) + ": " + DosError(error));
   records.erase(records.begin(), records.begin() + std::min<std::size_t>(3, records.size()));
   DatedCsv csv = DatedCsvText(records);
   std::string why;

@@ -18,7 +18,6 @@ struct LogDay {
 struct WeightLog {
   std::string error;             // why the file was refused; "" when it was read
   std::string dateOrder;         // "YYYY-MM-DD", "M/D/Y" or "D.M.Y" (as found)
-  WeightUnit unit = WeightUnit::Unknown;
   std::vector<LogDay> days;      // ascending, one per day
   int rowsRead = 0;              // data rows below the heading
   int convertedFromKilograms = 0;

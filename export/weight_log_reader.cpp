@@ -270,7 +270,6 @@ WeightLog ReadWeightLog(std::string_view bytes, WeightUnit given, int today) {
       log.error = "the file does not say whether the weights are kilograms or pounds: give --kg or --lb";
       return log;
     }
-    log.unit = unit;
     double pounds = weight.value;
     if (unit == WeightUnit::Kilograms) {
       pounds *= kPoundsPerKilogram;

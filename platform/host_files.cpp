@@ -117,4 +117,10 @@ bool WriteReplacing(const std::string& path, const std::string& bytes, std::stri
   return true;
 }
 
+bool InFolder(const std::string& path, const std::string& folder) {
+  struct stat a {}, b {};
+  return stat(Folder(path).c_str(), &a) == 0 && stat(folder.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 }  // namespace hostfile

@@ -15,4 +15,8 @@ bool ReadRegular(const std::string& path, std::size_t maxBytes, std::string& byt
 // over it in one step. An existing link or non-regular file at `path` is refused.
 bool WriteReplacing(const std::string& path, const std::string& bytes, std::string& why);
 
+// True when `path` names an entry of the folder `folder` (the same directory,
+// however either is spelt).
+bool InFolder(const std::string& path, const std::string& folder);
+
 }  // namespace hostfile

@@ -315,7 +315,7 @@ TEST(ExportCsv, IsReadBackWithDatesAndNumbers) {
   EXPECT_EQ(ReadFile(again / kDta), DatabaseBytes(150, "Ann", {{"12-31-1999", 200}, {"01-02-2000", 95}}));
 }
 
-TEST(ExportCsv, RefusesALinkAndWithoutADatabase) {
+TEST(ExportCsv, RefusesALinkTheProgramFolderAndWithoutADatabase) {
   TempDir drive, work;
   DataRun run = RunData({"--export-csv", "weights.csv"}, drive, "06-16-2024", work);
   EXPECT_EQ(run.status, 1);
@@ -328,6 +328,16 @@ TEST(ExportCsv, RefusesALinkAndWithoutADatabase) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("is a symbolic link"), std::string::npos) << run.out;
   EXPECT_EQ(ReadFile(work / "target"), "keep");
+
+  // Over the database itself, spelt another way.
+  const std::string database = ReadFile(drive / kDta);
+  run = RunData({"--export-csv", drive / "BRODMARK/SCALEPAD/../SCALEPAD/scalepad.dta"}, drive, "06-16-2024", work);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("the program's own folder"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFile(drive / kDta), database);
+  run = RunData({"--export-csv", drive / kDta}, drive, "06-16-2024", work);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(drive / kDta), database);
 }
 
 }  // namespace

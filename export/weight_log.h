@@ -42,7 +42,7 @@ int DayFromRecordDate(std::string_view mmddyyyy);
 std::string RecordDate(int day);
 bool ValidDay(int year, int month, int day);
 
-// One cell of a log, exposed for the reader's tests.
+// The cells of a log: a date with an optional time of day, a weight.
 struct DateCell {
   bool ok = false;
   char form = 0;     // 'I' year first, 'P' a/b/year with "/" or "-", 'D' a.b.year

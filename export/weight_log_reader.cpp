@@ -191,6 +191,83 @@ bool UnitOf(const WeightCell& cell, WeightUnit heading, WeightUnit given, Weight
 
 const char* UnitName(WeightUnit unit) { return unit == WeightUnit::Kilograms ? "kilograms" : "pounds"; }
 
+std::string Cell(const Row& row, int column) {
+  return std::size_t(column) < row.cells.size() ? row.cells[std::size_t(column)] : "";
+}
+
+// First pass: every date of the data rows is read, so that their order is
+// known before any of them is taken.
+bool ReadDates(const Rows& rows, const Layout& layout, WeightLog& log, std::vector<const Row*>& data,
+               std::vector<DateCell>& dates) {
+  for (std::size_t r = std::size_t(layout.headingRow + 1); r < rows.rows.size(); ++r) {
+    const Row& row = rows.rows[r];
+    ++log.rowsRead;
+    DateCell date = ParseDateCell(Cell(row, layout.dateColumn));
+    if (!date.ok) {
+      log.error = RowError(row, "the date " + Quoted(Cell(row, layout.dateColumn)) + " is not understood");
+      return false;
+    }
+    data.push_back(&row);
+    dates.push_back(date);
+  }
+  return true;
+}
+
+// The weight of one row in whole pounds (0 when the row is left out and
+// counted); false when the row refuses the file.
+bool RowPounds(const Row& row, const Layout& layout, WeightUnit given, WeightLog& log, int& pounds) {
+  pounds = 0;
+  std::string text = Cell(row, layout.weightColumn);
+  WeightCell weight = ParseWeightCell(text);
+  if (!weight.ok) {
+    log.error = RowError(row, "the weight " + Quoted(text) + " is not understood");
+    return false;
+  }
+  if (weight.empty) {
+    ++log.withoutWeight;
+    return true;
+  }
+  WeightUnit unit;
+  if (!UnitOf(weight, layout.unit, given, unit)) {
+    log.error = RowError(row, "the weight " + Quoted(text) + " is not in " + UnitName(given));
+    return false;
+  }
+  if (unit == WeightUnit::Unknown) {
+    log.error = "the file does not say whether the weights are kilograms or pounds: give --kg or --lb";
+    return false;
+  }
+  double value = weight.value;
+  if (unit == WeightUnit::Kilograms) {
+    value *= kPoundsPerKilogram;
+    ++log.convertedFromKilograms;
+  } else if (value != std::floor(value)) {
+    ++log.roundedPounds;
+  }
+  double whole = std::floor(value + 0.5);  // half up
+  if (whole < kLowestPounds || whole > kHighestPounds) {
+    ++log.outOfRange;
+    return true;
+  }
+  pounds = int(whole);
+  return true;
+}
+
+// The last weight of a day: by its time where the log gives one, else by
+// the log's own order (which runs backwards when the log starts with its
+// newest day).
+void KeepLastOfEachDay(std::vector<Entry> entries, WeightLog& log) {
+  bool backwards = entries.size() > 1 && entries.front().day > entries.back().day;
+  std::map<int, Entry> last;
+  for (Entry e : entries) {
+    if (backwards) e.sequence = -e.sequence;
+    auto [at, inserted] = last.emplace(e.day, e);
+    if (inserted) continue;
+    ++log.secondOfDay;
+    if (std::tie(e.seconds, e.sequence) > std::tie(at->second.seconds, at->second.sequence)) at->second = e;
+  }
+  for (const auto& [day, e] : last) log.days.push_back({day, e.pounds});
+}
+
 }  // namespace
 
 WeightLog ReadWeightLog(std::string_view bytes, WeightUnit given, int today) {
@@ -215,24 +292,10 @@ WeightLog ReadWeightLog(std::string_view bytes, WeightUnit given, int today) {
                 UnitName(given);
     return log;
   }
-
-  // First pass: every date is read, so that their order is known.
   std::vector<const Row*> data;
   std::vector<DateCell> dates;
-  for (std::size_t r = std::size_t(layout.headingRow + 1); r < rows.rows.size(); ++r) {
-    const Row& row = rows.rows[r];
-    ++log.rowsRead;
-    std::string dateText = std::size_t(layout.dateColumn) < row.cells.size() ? row.cells[std::size_t(layout.dateColumn)] : "";
-    DateCell date = ParseDateCell(dateText);
-    if (!date.ok) {
-      log.error = RowError(row, "the date " + Quoted(dateText) + " is not understood");
-      return log;
-    }
-    data.push_back(&row);
-    dates.push_back(date);
-  }
   char order = 'I';
-  if (!DecideOrder(dates, order, log.error)) return log;
+  if (!ReadDates(rows, layout, log, data, dates) || !DecideOrder(dates, order, log.error)) return log;
   log.dateOrder = OrderName(order, dates.empty() ? 'I' : dates[0].form);
 
   std::vector<Entry> entries;
@@ -242,14 +305,7 @@ WeightLog ReadWeightLog(std::string_view bytes, WeightUnit given, int today) {
     int month = order == 'D' ? d.second : d.first;
     int day = order == 'D' ? d.first : d.second;
     if (!ValidDay(d.year, month, day)) {
-      log.error = RowError(row, "the date " + Quoted(row.cells[std::size_t(layout.dateColumn)]) + " is no day of the calendar");
-      return log;
-    }
-    std::string weightText =
-        std::size_t(layout.weightColumn) < row.cells.size() ? row.cells[std::size_t(layout.weightColumn)] : "";
-    WeightCell weight = ParseWeightCell(weightText);
-    if (!weight.ok) {
-      log.error = RowError(row, "the weight " + Quoted(weightText) + " is not understood");
+      log.error = RowError(row, "the date " + Quoted(Cell(row, layout.dateColumn)) + " is no day of the calendar");
       return log;
     }
     int key = d.year * 10000 + month * 100 + day;
@@ -257,46 +313,10 @@ WeightLog ReadWeightLog(std::string_view bytes, WeightUnit given, int today) {
       ++log.dateOutside;
       continue;
     }
-    if (weight.empty) {
-      ++log.withoutWeight;
-      continue;
-    }
-    WeightUnit unit;
-    if (!UnitOf(weight, layout.unit, given, unit)) {
-      log.error = RowError(row, "the weight " + Quoted(weightText) + " is not in " + UnitName(given));
-      return log;
-    }
-    if (unit == WeightUnit::Unknown) {
-      log.error = "the file does not say whether the weights are kilograms or pounds: give --kg or --lb";
-      return log;
-    }
-    double pounds = weight.value;
-    if (unit == WeightUnit::Kilograms) {
-      pounds *= kPoundsPerKilogram;
-      ++log.convertedFromKilograms;
-    } else if (pounds != std::floor(pounds)) {
-      ++log.roundedPounds;
-    }
-    double whole = std::floor(pounds + 0.5);  // half up
-    if (whole < kLowestPounds || whole > kHighestPounds) {
-      ++log.outOfRange;
-      continue;
-    }
-    entries.push_back({key, d.seconds, int(i), int(whole)});
+    int pounds = 0;
+    if (!RowPounds(row, layout, given, log, pounds)) return log;
+    if (pounds > 0) entries.push_back({key, d.seconds, int(i), pounds});
   }
-
-  // The last weight of a day: by its time where the log gives one, else by
-  // the log's own order (which runs backwards when the log starts with its
-  // newest day).
-  bool backwards = entries.size() > 1 && entries.front().day > entries.back().day;
-  std::map<int, Entry> last;
-  for (Entry e : entries) {
-    if (backwards) e.sequence = -e.sequence;
-    auto [at, inserted] = last.emplace(e.day, e);
-    if (inserted) continue;
-    ++log.secondOfDay;
-    if (std::tie(e.seconds, e.sequence) > std::tie(at->second.seconds, at->second.sequence)) at->second = e;
-  }
-  for (const auto& [day, e] : last) log.days.push_back({day, e.pounds});
+  KeepLastOfEachDay(std::move(entries), log);
   return log;
 }

@@ -1,7 +1,8 @@
 # Installing SCALEPAD on a Linux desktop (cmake --install):
 #   bin/scalepad                         the launcher
 #   libexec/scalepad/                    the diskette: both programs and the
-#                                        other distribution files (drive A:)
+#                                        other distribution files (drive A:),
+#                                        and scalepad-data (--import, --export-csv)
 #   share/applications/scalepad.desktop  the menu entry (opens the menu)
 #   share/icons/hicolor/{32x32,64x64}/apps/scalepad.png
 #   share/scalepad/autostart/scalepad-daily.desktop
@@ -21,6 +22,8 @@ set(SCALEPAD_DISKETTE_FILES
 list(TRANSFORM SCALEPAD_DISKETTE_FILES PREPEND ${SCALEPAD_DIST_DIR}/)
 install(TARGETS scalepad_exe chartout_exe RUNTIME DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
 install(FILES ${SCALEPAD_DISKETTE_FILES} DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
+# The launcher's --import and --export-csv, a host program beside the diskette.
+install(TARGETS scalepad_data RUNTIME DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
 
 # The launcher finds the diskette relative to itself, so the installed tree
 # can be moved (or installed with --prefix).

@@ -3,7 +3,6 @@
 // when its reader is not installed.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,32 +10,16 @@
 #include "database/database.h"
 #include "export/export_formats.h"
 #include "tests/support/run_program.h"
+#include "tests/support/shell_readers.h"
 
 namespace {
 
+using testing_support::CalcConvert;
+using testing_support::CommandAvailable;
 using testing_support::ReadFile;
+using testing_support::RunCommand;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return out;
-  }
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  status = pclose(pipe);
-  return out;
-}
-
-bool Available(const std::string& check) {
-  int status = 0;
-  RunCommand(check + " >/dev/null 2>&1", status);
-  return status == 0;
-}
 
 std::string WithoutCarriageReturns(std::string s) {
   std::erase(s, '\r');
@@ -50,23 +33,10 @@ void SetTable() {
   recordCount = 3;
 }
 
-const char* const kSoffice = "soffice --headless --norestore";
 const std::string kNodeXlsx = "NODE_PATH=\"$(npm root -g 2>/dev/null)${NODE_PATH:+:$NODE_PATH}\" node";
 
-// Converts the file with LibreOffice Calc into the given format; returns the result.
-std::string CalcConvert(const TempDir& dir, const std::string& file, const std::string& format) {
-  int status = 0;
-  std::string profile = "-env:UserInstallation=file://" + dir.path() + "/profile";
-  RunCommand(std::string(kSoffice) + " " + profile + " --convert-to " + format + " --outdir " + dir / "out" + " " +
-          dir / file + " 2>&1",
-      status);
-  EXPECT_EQ(status, 0);
-  std::string base = file.substr(0, file.find('.'));
-  return ReadFile(dir / ("out/" + base + "." + format));
-}
-
 TEST(ExportReaders, CalcReadsTheDifFile) {
-  if (!Available("command -v soffice")) GTEST_SKIP() << "LibreOffice Calc (libreoffice-calc-nogui) not installed";
+  if (!CommandAvailable("command -v soffice")) GTEST_SKIP() << "LibreOffice Calc (libreoffice-calc-nogui) not installed";
   TempDir dir;
   SetTable();
   WriteFile(dir / "SCALEPAD.DIF", DifText());
@@ -74,7 +44,7 @@ TEST(ExportReaders, CalcReadsTheDifFile) {
 }
 
 TEST(ExportReaders, CalcReadsTheCsvFileAsNumbers) {
-  if (!Available("command -v soffice")) GTEST_SKIP() << "LibreOffice Calc (libreoffice-calc-nogui) not installed";
+  if (!CommandAvailable("command -v soffice")) GTEST_SKIP() << "LibreOffice Calc (libreoffice-calc-nogui) not installed";
   TempDir dir;
   SetTable();
   WriteFile(dir / "SCALEPAD.CSV", CsvText());
@@ -88,7 +58,7 @@ TEST(ExportReaders, CalcReadsTheCsvFileAsNumbers) {
 }
 
 TEST(ExportReaders, XlsxReadsTheDbaseFile) {
-  if (!Available(kNodeXlsx + " -e \"require('xlsx')\""))
+  if (!CommandAvailable(kNodeXlsx + " -e \"require('xlsx')\""))
     GTEST_SKIP() << "node with the npm package xlsx (0.18.5) not installed";
   TempDir dir;
   SetTable();

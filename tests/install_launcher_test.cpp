@@ -77,6 +77,22 @@ TEST_F(Installed, LauncherAnswersItsOptionsWithoutStartingTheProgram) {
   EXPECT_NE(out.find("Usage: scalepad [COMMAND WORD]"), std::string::npos) << out;
 }
 
+// --import and --export-csv run the installed scalepad-data on drive C.
+TEST_F(Installed, LauncherImportsAndExportsWithoutStartingTheProgram) {
+  TempDir work, c;
+  std::string out;
+  EXPECT_EQ(Launch("--help", "", work, out), 0);
+  EXPECT_NE(out.find("--import FILE [--kg|--lb] [--name NAME --goal LBS]"), std::string::npos) << out;
+  EXPECT_NE(out.find("--export-csv FILE"), std::string::npos) << out;
+  WriteFile(c / "BRODMARK/SCALEPAD/SCALEPAD.DTA", DatabaseBytes(150, "Ann", {{"06-15-1995", 160}}));
+  WriteFile(work / "log.csv", "Date,Weight (kg)\n1995-06-14,70\n");
+  const std::string drive = "SCALEPAD_DATE=06-16-1995 SCALEPAD_DRIVE_C='" + c.path() + "'";
+  EXPECT_EQ(Launch("--import log.csv", drive, work, out), 0) << out;
+  EXPECT_NE(out.find("days added: 1"), std::string::npos) << out;
+  EXPECT_EQ(Launch("--export-csv out.csv", drive, work, out), 0) << out;
+  EXPECT_EQ(ReadFile(work / "out.csv"), "date,weight_lb,weight_kg\r\n1995-06-14,154,69.9\r\n1995-06-15,160,72.6\r\n");
+}
+
 // Drive A: is the installed diskette unless the user maps it himself.
 TEST_F(Installed, LauncherMapsDriveAToTheInstalledDiskette) {
   TempDir work, c, snapshots;

@@ -20,6 +20,7 @@
 #include "core/state.h"
 #include "database/database.h"
 #include "database/synchronise.h"
+#include "export/weight_log.h"
 #include "platform/control.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
@@ -263,6 +264,31 @@ int PrinterList(const uint8_t* data, size_t size) {
   return 0;
 }
 
+// A weight log kept in another app, through the reader and the merge into a
+// database of Ann's: the merged file is whole records, its record 1 names its
+// end, and the days it holds are in date order.
+int WeightLogImport(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (WeightUnit unit : {WeightUnit::Unknown, WeightUnit::Kilograms}) {
+    WeightLog log = ReadWeightLog(bytes, unit, 20240616);
+    for (size_t i = 1; i < log.days.size(); ++i)
+      if (log.days[i - 1].day >= log.days[i].day) std::abort();
+    std::vector<std::string> records = {" 6             ", " 150           ", "Ann            ",
+                                        "06-10-1995 151 ", "06-12-1995 150 ", "06-14-1995 0   "};
+    LogMerge merge = MergeWeightLog(records, log.days);
+    const long last = std::strtol(merge.bytes.substr(0, 15).c_str(), nullptr, 10);
+    if (merge.bytes.size() % 15 != 0 || static_cast<size_t>(last) * 15 != merge.bytes.size()) std::abort();
+    if (merge.bytes.substr(merge.bytes.size() - 15) != records.back()) std::abort();
+    int previous = 0;
+    for (size_t at = 45; at + 15 < merge.bytes.size(); at += 15) {
+      int day = DayFromRecordDate(merge.bytes.substr(at, 10));
+      if (day <= previous) std::abort();
+      previous = day;
+    }
+  }
+  return 0;
+}
+
 struct Target {
   const char* name;
   int (*run)(const uint8_t*, size_t);
@@ -272,6 +298,7 @@ inline const Target kTargets[] = {
     {"database", Database},         {"daily_check", DailyCheckReads}, {"text_items", TextItems},
     {"handoff_state", HandoffState}, {"input_script", InputScript},   {"printer_library", PrinterLibrary},
     {"diskette_database", DisketteDatabase}, {"printer_list", PrinterList},
+    {"weight_log", WeightLogImport},
 };
 
 }  // namespace fuzz_targets

@@ -1,0 +1,54 @@
+// Merging the days of a weight log into the records of SCALEPAD.DTA.
+#include <set>
+
+#include "database/database.h"
+#include "database/number_text.h"
+#include "export/weight_log.h"
+
+namespace {
+
+std::string Padded(std::string text) {
+  text.resize(kRecordLength, ' ');
+  return text;
+}
+
+bool IsNoWeightMark(const std::string& record) {
+  return ParseNumber(std::string_view(Padded(record)).substr(10, 5)) == 0;
+}
+
+}  // namespace
+
+LogMerge MergeWeightLog(const std::vector<std::string>& records, const std::vector<LogDay>& days) {
+  LogMerge merge;
+  std::size_t end = records.size();
+  // A trailing no-weight mark stays the last record; its day counts as one
+  // the database has.
+  bool mark = end > 3 && IsNoWeightMark(records[end - 1]);
+  std::set<int> present;
+  for (std::size_t r = 3; r < end; ++r) present.insert(DayFromRecordDate(records[r]));
+
+  std::vector<LogDay> fresh;
+  for (const LogDay& d : days) {
+    if (present.count(d.day) != 0) ++merge.alreadyThere;
+    else fresh.push_back(d);
+  }
+  merge.added = int(fresh.size());
+
+  std::string body;
+  auto add = [&body](const LogDay& d) { body += Padded(RecordDate(d.day) + WeightText(float(d.pounds)) + " "); };
+  std::size_t next = 0;
+  // The database's own records keep their order; a new day goes before the
+  // first record of a later day (records with unreadable dates are passed by).
+  for (std::size_t r = 3; r < end - (mark ? 1 : 0); ++r) {
+    int day = DayFromRecordDate(records[r]);
+    while (day != 0 && next < fresh.size() && fresh[next].day < day) add(fresh[next++]);
+    body += Padded(records[r]);
+  }
+  while (next < fresh.size()) add(fresh[next++]);
+  if (mark) body += Padded(records[end - 1]);
+
+  std::size_t last = 3 + body.size() / kRecordLength;
+  merge.bytes = Padded(NumberText(double(last))) + Padded(records.size() > 1 ? records[1] : "") +
+                Padded(records.size() > 2 ? records[2] : "") + body;
+  return merge;
+}

@@ -1,0 +1,22 @@
+// Files the user names on the host side (a log to import, an export to
+// write), outside the drive map. Links and special files are refused, and a
+// written file appears whole or not at all.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace hostfile {
+
+// Reads a regular file of at most maxBytes. On failure `why` says what is wrong.
+bool ReadRegular(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& why);
+
+// Writes the bytes as `path`: into a new file beside it, synced, then renamed
+// over it in one step. An existing link or non-regular file at `path` is refused.
+bool WriteReplacing(const std::string& path, const std::string& bytes, std::string& why);
+
+// True when `path` names an entry of the folder `folder` (the same directory,
+// however either is spelt).
+bool InFolder(const std::string& path, const std::string& folder);
+
+}  // namespace hostfile

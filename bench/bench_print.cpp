@@ -111,8 +111,8 @@ int main() {
   } cases[] = {
       {"PostScript, Letter", "PSLTR", "-sDEVICE=ps2write"},
       {"PDF, Letter", "PDFLTR", "-sDEVICE=pdfwrite"},
-      {"PCL 300 dpi, modes 2+3", "PCL300", "-sDEVICE=ljet4 -r300"},
-      {"PCL 300 dpi, plain", "PCLII300", "-sDEVICE=ljet4 -r300"},
+      {"PCL 300 dpi, modes 2+3", "PCLC300", "-sDEVICE=ljet4 -r300"},
+      {"PCL 300 dpi, plain", "PCL300", "-sDEVICE=ljet4 -r300"},
       {"ESC/P 9-pin 240x72", "EP9HI", "-sDEVICE=epson -r240x72"},
       {"ESC/P 24-pin 360x180", "EP24HI", "-sDEVICE=epson -r360x180"},
       // The picture alone: the 8 by 5.8 inch image at 160 dpi.

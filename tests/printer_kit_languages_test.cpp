@@ -169,9 +169,9 @@ TEST_F(PrinterKitTest, PdfRendersAsTheScreen) {
 }
 
 TEST_F(PrinterKitTest, PclRasterDecodesToTheScreen) {
-  // PCL 5 drivers send PackBits runs (mode 2) and delta rows (mode 3), the
-  // LaserJet II ones plain rows.
-  for (const char* family : {"PCL", "PCLII"})
+  // The compact drivers send PackBits runs (mode 2) and delta rows (mode 3),
+  // the plain ones rows as they are.
+  for (const char* family : {"PCLC", "PCL"})
   for (int dpi : {75, 100, 150, 300}) {
     std::string name = family + std::to_string(dpi) + ".PRD";
     SCOPED_TRACE(name);
@@ -179,7 +179,7 @@ TEST_F(PrinterKitTest, PclRasterDecodesToTheScreen) {
     print_test::PclResult pcl;
     std::string why;
     ASSERT_TRUE(print_test::DecodePcl(job.bytes, pcl, why)) << why;
-    bool pcl5 = std::string(family) == "PCL";
+    bool pcl5 = std::string(family) == "PCLC";
     EXPECT_EQ(pcl.usedModes[0], !pcl5);
     EXPECT_EQ(pcl.usedModes[2], pcl5);
     EXPECT_EQ(pcl.usedModes[3], pcl5);

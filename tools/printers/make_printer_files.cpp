@@ -40,16 +40,18 @@ std::map<std::string, std::vector<Driver>> Families() {
   f["PDF"] = {{"PDFLTR.PRD", "Letter page", Body("PDF", 300, 300, 2400, 3000, 75, 300, 612, 792)},
               {"PDFA4.PRD", "A4 page", Body("PDF", 210, 210, 1600, 2100, 68, 210, 595, 842)}};
   // PCL: 7.8 inches, the logical page width of A4, so Letter and A4 both
-  // fit. PCL 5 printers take rows in PackBits runs and delta rows; the
-  // LaserJet II family before them is sent plain rows.
-  f["PCL"] = {{"PCL75.PRD", "75 x 75", Body("PCL", 75, 75, 585, 750, 0, 37, 0, 0, -1, 3)},
-              {"PCL100.PRD", "100 x 100", Body("PCL", 100, 100, 780, 1000, 0, 50, 0, 0, -1, 3)},
-              {"PCL150.PRD", "150 x 150", Body("PCL", 150, 150, 1170, 1500, 0, 75, 0, 0, -1, 3)},
-              {"PCL300.PRD", "300 x 300", Body("PCL", 300, 300, 2340, 3000, 0, 150, 0, 0, -1, 3)}};
-  f["PCLII"] = {{"PCLII75.PRD", "75 x 75", Body("PCL", 75, 75, 585, 750, 0, 37)},
-                {"PCLII100.PRD", "100 x 100", Body("PCL", 100, 100, 780, 1000, 0, 50)},
-                {"PCLII150.PRD", "150 x 150", Body("PCL", 150, 150, 1170, 1500, 0, 75)},
-                {"PCLII300.PRD", "300 x 300", Body("PCL", 300, 300, 2340, 3000, 0, 150)}};
+  // fit. The PCL drivers send plain rows, which every LaserJet reads (and
+  // what a choice stored before the compact drivers came still gets); the
+  // PCLC drivers, listed for PCL 5 printers, send each row in PackBits runs
+  // or as a delta row, whichever is shorter.
+  f["PCL"] = {{"PCL75.PRD", "75 x 75", Body("PCL", 75, 75, 585, 750, 0, 37)},
+              {"PCL100.PRD", "100 x 100", Body("PCL", 100, 100, 780, 1000, 0, 50)},
+              {"PCL150.PRD", "150 x 150", Body("PCL", 150, 150, 1170, 1500, 0, 75)},
+              {"PCL300.PRD", "300 x 300", Body("PCL", 300, 300, 2340, 3000, 0, 150)}};
+  f["PCLC"] = {{"PCLC75.PRD", "75 x 75", Body("PCL", 75, 75, 585, 750, 0, 37, 0, 0, -1, 3)},
+               {"PCLC100.PRD", "100 x 100", Body("PCL", 100, 100, 780, 1000, 0, 50, 0, 0, -1, 3)},
+               {"PCLC150.PRD", "150 x 150", Body("PCL", 150, 150, 1170, 1500, 0, 75, 0, 0, -1, 3)},
+               {"PCLC300.PRD", "300 x 300", Body("PCL", 300, 300, 2340, 3000, 0, 150, 0, 0, -1, 3)}};
   // Pictures at the print area's proportions (40 by 29), noted as 96 and
   // 192 pixels an inch.
   f["PNG"] = {{"PNG1280.PRD", "1280 x 928", Body("PNG", 96, 96, 1280, 928, 0, 0)},
@@ -66,7 +68,7 @@ std::map<std::string, std::vector<Driver>> Families() {
 
 struct Maker {
   const char* name;
-  std::vector<std::pair<const char*, const char*>> models;  // model, families ("PCL+PS")
+  std::vector<std::pair<const char*, const char*>> models;  // model, families ("PCLC+PS")
 };
 
 // The choices for this computer, at the top of the list: files to keep,
@@ -79,13 +81,13 @@ const std::vector<std::pair<const char*, const char*>> kDesktop = {
 const std::vector<Maker>& Makers() {
   static const std::vector<Maker> kMakers = {
       {"Hewlett Packard",
-       {{"LaserJet/DesketJet - All Models", "PCL"}, {"LaserJet Series II", "PCLII"}, {"LaserJet IIP", "PCLII"},
-        {"LaserJet III", "PCL"}, {"LaserJet IIID", "PCL"}, {"LaserJet IIIP", "PCL"},
-        {"LaserJet IIISi", "PCL+PS"}, {"LaserJet 4", "PCL"}, {"LaserJet 4L", "PCL"}, {"LaserJet 4P", "PCL"},
-        {"LaserJet 4M", "PCL+PS"}, {"LaserJet 4Si MX", "PCL+PS"}, {"LaserJet 5", "PCL"},
-        {"LaserJet 5L", "PCL"}, {"LaserJet 5M", "PCL+PS"}, {"LaserJet 6P", "PCL"}, {"LaserJet 2100", "PCL"},
-        {"DeskJet 500", "PCL"}, {"DeskJet 510", "PCL"}, {"DeskJet 520", "PCL"}, {"DeskJet 550C", "PCL"},
-        {"DeskJet 560C", "PCL"}, {"DeskJet 660C", "PCL"}, {"DeskJet 690C", "PCL"}, {"DeskJet 850C", "PCL"}}},
+       {{"LaserJet/DesketJet - All Models", "PCL"}, {"LaserJet Series II", "PCL"}, {"LaserJet IIP", "PCL"},
+        {"LaserJet III", "PCLC"}, {"LaserJet IIID", "PCLC"}, {"LaserJet IIIP", "PCLC"},
+        {"LaserJet IIISi", "PCLC+PS"}, {"LaserJet 4", "PCLC"}, {"LaserJet 4L", "PCLC"}, {"LaserJet 4P", "PCLC"},
+        {"LaserJet 4M", "PCLC+PS"}, {"LaserJet 4Si MX", "PCLC+PS"}, {"LaserJet 5", "PCLC"},
+        {"LaserJet 5L", "PCLC"}, {"LaserJet 5M", "PCLC+PS"}, {"LaserJet 6P", "PCLC"}, {"LaserJet 2100", "PCLC"},
+        {"DeskJet 500", "PCLC"}, {"DeskJet 510", "PCLC"}, {"DeskJet 520", "PCLC"}, {"DeskJet 550C", "PCLC"},
+        {"DeskJet 560C", "PCLC"}, {"DeskJet 660C", "PCLC"}, {"DeskJet 690C", "PCLC"}, {"DeskJet 850C", "PCLC"}}},
       {"Epson",
        {{"FX-80", "ESCP9"}, {"FX-85", "ESCP9"}, {"FX-86e", "ESCP9"}, {"FX-286e", "ESCP9"}, {"FX-850", "ESCP9"},
         {"FX-870", "ESCP9"}, {"FX-1050", "ESCP9"}, {"FX-1170", "ESCP9"}, {"LX-80", "ESCP9"}, {"LX-86", "ESCP9"},
@@ -93,52 +95,52 @@ const std::vector<Maker>& Makers() {
         {"LQ-500", "ESCP24"}, {"LQ-510", "ESCP24"}, {"LQ-550", "ESCP24"}, {"LQ-570", "ESCP24"},
         {"LQ-800", "ESCP24"}, {"LQ-850", "ESCP24"}, {"LQ-870", "ESCP24"}, {"LQ-1050", "ESCP24"},
         {"LQ-1170", "ESCP24"}, {"LQ-2550", "ESCP24"}, {"ActionPrinter 5000", "ESCP24"},
-        {"ActionLaser 1000", "PCL"}, {"EPL-5200", "PCL"}}},
+        {"ActionLaser 1000", "PCLC"}, {"EPL-5200", "PCLC"}}},
       {"Apple", {{"LaserWriter Plus", "PS"}, {"LaserWriter II NT", "PS"}, {"LaserWriter II NTX", "PS"},
                  {"Personal LaserWriter NTR", "PS"}, {"LaserWriter Pro 630", "PS"}, {"LaserWriter 16/600 PS", "PS"}}},
       {"Brother",
-       {{"HL-4", "PCL"}, {"HL-6", "PCL"}, {"HL-8", "PCL"}, {"HL-10h", "PCL+PS"}, {"HL-630", "PCL"},
-        {"HL-660", "PCL"}, {"HL-720", "PCL"}, {"HL-760", "PCL"}, {"M-1309", "ESCP9"}, {"M-1324", "ESCP24"},
+       {{"HL-4", "PCLC"}, {"HL-6", "PCLC"}, {"HL-8", "PCLC"}, {"HL-10h", "PCLC+PS"}, {"HL-630", "PCLC"},
+        {"HL-660", "PCLC"}, {"HL-720", "PCLC"}, {"HL-760", "PCLC"}, {"M-1309", "ESCP9"}, {"M-1324", "ESCP24"},
         {"M-1724L", "ESCP24"}, {"M-1824L", "ESCP24"}}},
       {"Canon", {{"BJ-10e", "ESCP24"}, {"BJ-200", "ESCP24"}, {"BJ-300", "ESCP24"}, {"BJ-330", "ESCP24"},
-                 {"LBP-4", "PCL"}, {"LBP-8 II", "PCLII"}, {"LBP-8 III", "PCL"}, {"LBP-4 Plus", "PCL"}}},
+                 {"LBP-4", "PCLC"}, {"LBP-8 II", "PCL"}, {"LBP-8 III", "PCLC"}, {"LBP-4 Plus", "PCLC"}}},
       {"Citizen", {{"120D", "ESCP9"}, {"180D", "ESCP9"}, {"200GX", "ESCP9"}, {"Swift 9", "ESCP9"},
                    {"Swift 24", "ESCP24"}, {"Swift 24e", "ESCP24"}, {"Swift 200", "ESCP24"},
                    {"GSX-140", "ESCP24"}, {"GSX-145", "ESCP24"}}},
       {"Digital Equipment", {{"DEClaser 1150", "PS"}, {"DEClaser 2150", "PS"}, {"DEClaser 3250", "PS"}}},
       {"Fujitsu", {{"DL-1100", "ESCP24"}, {"DL-1150", "ESCP24"}, {"DL-3400", "ESCP24"}, {"DL-3600", "ESCP24"},
                    {"DL-4400", "ESCP24"}, {"DL-4600", "ESCP24"}}},
-      {"IBM", {{"LaserPrinter 4019", "PCL+PS"}, {"LaserPrinter 4029", "PCL+PS"}, {"LaserPrinter 4039", "PCL"}}},
-      {"Kyocera", {{"F-800", "PCL"}, {"F-1000", "PCL"}, {"FS-400", "PCL"}, {"FS-600", "PCL"}, {"FS-800", "PCL"},
-                   {"FS-1000", "PCL"}, {"FS-1600", "PCL+PS"}, {"FS-1700", "PCL+PS"}, {"FS-3400", "PCL"}}},
-      {"Lexmark", {{"Optra E", "PCL"}, {"Optra R", "PCL+PS"}, {"Optra S", "PCL+PS"}, {"Optra Lx", "PCL+PS"}}},
+      {"IBM", {{"LaserPrinter 4019", "PCLC+PS"}, {"LaserPrinter 4029", "PCLC+PS"}, {"LaserPrinter 4039", "PCLC"}}},
+      {"Kyocera", {{"F-800", "PCLC"}, {"F-1000", "PCLC"}, {"FS-400", "PCLC"}, {"FS-600", "PCLC"}, {"FS-800", "PCLC"},
+                   {"FS-1000", "PCLC"}, {"FS-1600", "PCLC+PS"}, {"FS-1700", "PCLC+PS"}, {"FS-3400", "PCLC"}}},
+      {"Lexmark", {{"Optra E", "PCLC"}, {"Optra R", "PCLC+PS"}, {"Optra S", "PCLC+PS"}, {"Optra Lx", "PCLC+PS"}}},
       {"Mannesmann Tally", {{"MT-81", "ESCP9"}, {"MT-82", "ESCP9"}, {"MT-130/24", "ESCP24"}, {"MT-150/24", "ESCP24"}}},
       {"NEC", {{"Pinwriter P2200", "ESCP24"}, {"Pinwriter P3200", "ESCP24"}, {"Pinwriter P5200", "ESCP24"},
                {"Pinwriter P6200", "ESCP24"}, {"Pinwriter P7200", "ESCP24"}, {"Silentwriter 95", "PS"},
-               {"Silentwriter2 90", "PS"}, {"SuperScript 610", "PCL"}}},
+               {"Silentwriter2 90", "PS"}, {"SuperScript 610", "PCLC"}}},
       {"Okidata", {{"Microline 182", "ESCP9"}, {"Microline 183", "ESCP9"}, {"Microline 192", "ESCP9"},
                    {"Microline 193", "ESCP9"}, {"Microline 320", "ESCP9"}, {"Microline 321", "ESCP9"},
                    {"Microline 390", "ESCP24"}, {"Microline 391", "ESCP24"}, {"Microline 590", "ESCP24"},
-                   {"OL400", "PCL"}, {"OL400e", "PCL"}, {"OL810", "PCL"}, {"OL830", "PS"}}},
+                   {"OL400", "PCLC"}, {"OL400e", "PCLC"}, {"OL810", "PCLC"}, {"OL830", "PS"}}},
       {"Panasonic", {{"KX-P1080i", "ESCP9"}, {"KX-P1091i", "ESCP9"}, {"KX-P1180", "ESCP9"},
                      {"KX-P1191", "ESCP9"}, {"KX-P1592", "ESCP9"}, {"KX-P1123", "ESCP24"},
                      {"KX-P1124", "ESCP24"}, {"KX-P1124i", "ESCP24"}, {"KX-P1624", "ESCP24"},
-                     {"KX-P2123", "ESCP24"}, {"KX-P2180", "ESCP24"}, {"KX-P4410", "PCL"}, {"KX-P4420", "PCL"},
-                     {"KX-P4430", "PCL"}, {"KX-P4450i", "PCL"}}},
+                     {"KX-P2123", "ESCP24"}, {"KX-P2180", "ESCP24"}, {"KX-P4410", "PCLC"}, {"KX-P4420", "PCLC"},
+                     {"KX-P4430", "PCLC"}, {"KX-P4450i", "PCLC"}}},
       {"PDF document", {{"PDF file or PDF printer", "PDF"}}},
       {"QMS", {{"PS-410", "PS"}, {"PS-810", "PS"}, {"PS-820", "PS"}, {"PS-2000", "PS"}, {"860", "PS"}}},
       {"Seikosha", {{"SP-1000", "ESCP9"}, {"SP-2000", "ESCP9"}, {"SL-80", "ESCP24"}, {"SL-90", "ESCP24"}}},
-      {"Sharp", {{"JX-9500", "PCL"}}},
+      {"Sharp", {{"JX-9500", "PCLC"}}},
       {"Star Micronics", {{"Gemini 10X", "ESCP9"}, {"SG-10", "ESCP9"}, {"SG-15", "ESCP9"}, {"NX-1000", "ESCP9"},
                           {"NX-1001", "ESCP9"}, {"NX-1020", "ESCP9"}, {"NX-2410", "ESCP24"},
                           {"NX-2420", "ESCP24"}, {"NX-2430", "ESCP24"}, {"NX-2480", "ESCP24"},
-                          {"XB-2410", "ESCP24"}, {"LaserPrinter 4", "PCL"}}},
+                          {"XB-2410", "ESCP24"}, {"LaserPrinter 4", "PCLC"}}},
       {"Texas Instruments", {{"microLaser PS17", "PS"}, {"microLaser PS35", "PS"},
-                             {"microLaser Pro 600", "PCL+PS"}}},
-      {"Toshiba", {{"P321SL", "ESCP24"}, {"P341SL", "ESCP24"}, {"P351SX", "ESCP24"}, {"PageLaser 6", "PCL"}}},
-      {"Xerox", {{"4045", "PCL"}, {"DocuPrint 4508", "PCL+PS"}}},
+                             {"microLaser Pro 600", "PCLC+PS"}}},
+      {"Toshiba", {{"P321SL", "ESCP24"}, {"P341SL", "ESCP24"}, {"P351SX", "ESCP24"}, {"PageLaser 6", "PCLC"}}},
+      {"Xerox", {{"4045", "PCLC"}, {"DocuPrint 4508", "PCLC+PS"}}},
       {"Compatible printers",
-       {{"any PCL 5 laser or ink jet", "PCL"}, {"any PostScript printer", "PS"},
+       {{"any PCL 5 laser or ink jet", "PCLC"}, {"any PostScript printer", "PS"},
         {"any Epson compatible 9-pin", "ESCP9"}, {"any Epson compatible 24-pin", "ESCP24"}}},
   };
   return kMakers;

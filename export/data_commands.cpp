@@ -131,7 +131,7 @@ void PrintSummary(const ImportRequest& request, const WeightLog& log, const LogM
               log.secondOfDay);
   std::printf("out of range: %d weights outside %d to %d lbs\n", log.outOfRange, kLowestPounds, kHighestPounds);
   if (log.withoutWeight > 0) std::printf("without a weight: %d rows\n", log.withoutWeight);
-  if (log.dateOutside > 0) std::printf("dates outside 01-01-1989 to today: %d rows\n", log.dateOutside);
+  if (log.dateOutside > 0) std::printf("dates outside 01-01-1980 to today: %d rows\n", log.dateOutside);
 }
 
 }  // namespace

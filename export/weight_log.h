@@ -25,12 +25,12 @@ struct WeightLog {
   int outOfRange = 0;            // outside 90..500 lbs
   int secondOfDay = 0;           // earlier weights of a day that has a later one
   int withoutWeight = 0;         // an empty weight cell
-  int dateOutside = 0;           // before 01-01-1989 or after today
+  int dateOutside = 0;           // before 01-01-1980 or after today
 };
 
 constexpr int kLowestPounds = 90;
 constexpr int kHighestPounds = 500;
-constexpr int kFirstLogDay = 19890101;
+constexpr int kFirstLogDay = 19800101;
 
 // Reads a log. `given` is the unit the user named (Unknown: from the file);
 // `today` is YYYYMMDD, the last day taken.

@@ -160,7 +160,7 @@ TEST(ImportIntoExisting, AddsOnlyMissingDaysAndKeepsTheOldFile) {
   EXPECT_EQ(ReadFile(drive / kDta), expected);
   EXPECT_TRUE(ReadFile(drive / kBkk) == old);
   for (const char* line : {"read: 6 rows", "days added: 3", "days skipped: 2 already in the database, 0 a second",
-                           "dates outside 01-01-1989 to today: 1 rows",
+                           "dates outside 01-01-1980 to today: 1 rows",
                            "written: C:\\BRODMARK\\SCALEPAD\\SCALEPAD.DTA (the old file kept as "
                            "C:\\BRODMARK\\SCALEPAD\\SCALEPAD.BKK)"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;

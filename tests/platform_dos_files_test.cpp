@@ -1,10 +1,12 @@
 // The DOS file layer over temporary drive folders: name resolution, the
 // current drive and directories, random records, sequential text, file
 // names, the state handed to the next program, and fault injection.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -454,6 +456,37 @@ TEST_F(DosFiles, RandomReadNeitherWritesNorCreates) {
   EXPECT_EQ(ErrorOf([] { dos::PutRecord(1, 2, "x"); }), dos::kPermissionDenied);
   dos::Close(1);
   EXPECT_EQ(ReadFile(driveA / "SCALEPAD.DTA"), std::string(15, 'd'));
+}
+
+// A file the user may not write is write protected for a replace too: it
+// keeps its bytes and its mode. Root may write anything, so as root the
+// replace runs in a child that is an unprivileged user.
+TEST_F(DosFiles, AReplaceOverAReadOnlyFileIsWriteProtected) {
+  WriteFile(driveC / "SCALEPAD.DTA", "old");
+  WriteFile(driveC / "NEW.TMP", "new");
+  const uid_t nobody = 65534;
+  if (geteuid() == 0) {
+    for (const char* name : {"", "/SCALEPAD.DTA", "/NEW.TMP"})
+      ASSERT_EQ(chown((driveC.path() + name).c_str(), nobody, nobody), 0);
+  }
+  ASSERT_EQ(chmod((driveC / "SCALEPAD.DTA").c_str(), 0444), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+      _exit(100);
+    _exit(ErrorOf([] { dos::Replace("NEW.TMP", "SCALEPAD.DTA"); }));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), dos::kPermissionDenied);
+  EXPECT_EQ(ReadFile(driveC / "SCALEPAD.DTA"), "old");
+  EXPECT_EQ(ReadFile(driveC / "NEW.TMP"), "new");
+  struct stat st;
+  ASSERT_EQ(stat((driveC / "SCALEPAD.DTA").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 TEST_F(DosFiles, StateCarriesDrivesAndDirectories) {

@@ -46,7 +46,7 @@ std::string DateOfDay(long d) {
     d -= length;
     ++month;
   }
-  char text[16];
+  char text[48];
   std::snprintf(text, sizeof text, "%02d-%02ld-%04d", month + 1, d + 1, year);
   return text;
 }

@@ -31,9 +31,12 @@ class FreshTree : public ::testing::Test {
     root_ = new TempDir;
     const std::string& r = root_->path();
     std::string out;
-    // The working tree's tracked files as they stand (uncommitted edits too).
-    if (Shell("cd '" SCALEPAD_SOURCE_DIR "' && tree=$(git stash create) && mkdir '" + r +
-                  "/src' && git archive \"${tree:-HEAD}\" | tar -x -C '" + r + "/src'",
+    // The working tree's tracked files as they stand (uncommitted edits too),
+    // read without writing to the repository.
+    if (Shell("set -e; cd '" SCALEPAD_SOURCE_DIR "'; mkdir '" + r + "/src'; "
+              "git ls-files -z > '" + r + "/files'; echo \"$(tr -cd '\\0' < '" + r +
+              "/files' | wc -c) tracked files\"; tar --null --ignore-failed-read -T '" + r +
+              "/files' -cf - | tar -x -C '" + r + "/src'",
               out, r + "/copy.log") != 0) {
       setup_ = "copying the tree failed:\n" + out;
       return;

@@ -31,6 +31,11 @@ class FreshTree : public ::testing::Test {
     root_ = new TempDir;
     const std::string& r = root_->path();
     std::string out;
+    if (Shell("git -C '" SCALEPAD_SOURCE_DIR "' rev-parse --is-inside-work-tree", out,
+              r + "/git.log") != 0) {
+      skip_ = "the tree is not a git checkout: no list of its files to copy";
+      return;
+    }
     // The working tree's tracked files as they stand (uncommitted edits too),
     // read without writing to the repository.
     if (Shell("set -e; cd '" SCALEPAD_SOURCE_DIR "'; mkdir '" + r + "/src'; "
@@ -54,7 +59,10 @@ class FreshTree : public ::testing::Test {
     }
   }
   static void TearDownTestSuite() { delete root_; }
-  void SetUp() override { ASSERT_EQ(setup_, ""); }
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    ASSERT_EQ(setup_, "");
+  }
 
   static std::string At(const std::string& name) { return *root_ / name; }
   // The launcher with nothing but `settings` in its environment (PATH
@@ -66,11 +74,11 @@ class FreshTree : public ::testing::Test {
   }
 
   static TempDir* root_;
-  static std::string setup_;
+  static std::string setup_, skip_;
 };
 
 TempDir* FreshTree::root_ = nullptr;
-std::string FreshTree::setup_;
+std::string FreshTree::setup_, FreshTree::skip_;
 
 TEST_F(FreshTree, BuildsWithoutTheTestsAndInstallsNoDebugInformation) {
   EXPECT_EQ(ReadFile(At("build/CMakeCache.txt")).find("GTest"), std::string::npos);

@@ -2,7 +2,8 @@
 #   bin/scalepad                         the launcher
 #   libexec/scalepad/                    the diskette: both programs and the
 #                                        other distribution files (drive A:),
-#                                        and scalepad-data (--import, --export-csv)
+#                                        and the host programs scalepad-data
+#                                        (--import, --export-csv) and scalepad-where
 #   share/applications/scalepad.desktop  the menu entry (opens the menu)
 #   share/icons/hicolor/{32x32,64x64}/apps/scalepad.png
 #   share/scalepad/autostart/scalepad-daily.desktop
@@ -25,23 +26,20 @@ install(FILES ${SCALEPAD_DISKETTE_FILES} DESTINATION ${SCALEPAD_DISKETTE_DESTINA
 # The launcher's --import and --export-csv, a host program beside the diskette.
 install(TARGETS scalepad_data RUNTIME DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
 
-# The launcher finds the diskette relative to itself, so the installed tree
-# can be moved (or installed with --prefix).
-if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${SCALEPAD_DISKETTE_DESTINATION}")
-  set(SCALEPAD_LAUNCHER_TO_DISKETTE ${CMAKE_INSTALL_FULL_LIBEXECDIR}/scalepad)
-else()
-  file(RELATIVE_PATH SCALEPAD_LAUNCHER_TO_DISKETTE /prefix/${CMAKE_INSTALL_BINDIR}
-       /prefix/${SCALEPAD_DISKETTE_DESTINATION})
-endif()
-configure_file(${PROJECT_SOURCE_DIR}/tools/scalepad-launcher.in ${CMAKE_BINARY_DIR}/install/scalepad @ONLY)
-install(PROGRAMS ${CMAKE_BINARY_DIR}/install/scalepad DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS scalepad_where RUNTIME DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
 
-# The desktop entries start the launcher from the PATH.
-install(FILES ${PROJECT_SOURCE_DIR}/dist/files/scalepad.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/dist/files/scalepad-daily.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/scalepad/autostart)
+# The launcher and the desktop entries carry the installed paths, filled in
+# when they are installed.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/installed_paths.cmake.in
+               ${CMAKE_BINARY_DIR}/install/installed_paths.cmake @ONLY)
+install(SCRIPT ${CMAKE_BINARY_DIR}/install/installed_paths.cmake)
+
 install(FILES ${CMAKE_BINARY_DIR}/icons/scalepad-32.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME scalepad.png)
 install(FILES ${SCALEPAD_DIST_DIR}/SCALEPAD.PNG
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME scalepad.png)
+
+# Removing it again: cmake --build BUILD --target uninstall
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)

@@ -17,7 +17,7 @@ namespace {
 // it is not answered by another restart.
 bool restarting = false;
 
-void ShowFatalError(int code) {
+[[noreturn]] void ShowFatalError(int code) {
   timer::Beep();
   vga::SetMode(3);
   bios::ClearScreen();

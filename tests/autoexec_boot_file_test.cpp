@@ -108,8 +108,9 @@ TEST(AutoexecChange, FilesLeftAsTheyWere) {
     EXPECT_EQ(result.status, 0) << result.standardError;
     EXPECT_EQ(drive.Read("AUTOEXEC.BAT"), k.before);
     EXPECT_FALSE(drive.Has("AUTOEXEC.SVD"));
-    if (std::string(k.answer).find("hint") != std::string::npos)
+    if (std::string(k.answer).find("hint") != std::string::npos) {
       EXPECT_TRUE(SnapshotShows(drive.snapshots.path(), "hint", " please enter \"Y\" or \"N\""));
+    }
   }
 }
 
@@ -224,7 +225,7 @@ TEST(AutoexecChange, AFailingDiskKeepsTheOldBootFile) {
     EXPECT_TRUE(SnapshotShows(drive.snapshots.path(), "answered", "disk full"));
     EXPECT_EQ(drive.Read("AUTOEXEC.BAT"), before);
     EXPECT_EQ(drive.Has("AUTOEXEC.SVD"), k.savedCopyWritten);
-    if (k.savedCopyWritten) EXPECT_EQ(drive.Read("AUTOEXEC.SVD"), before);
+    if (k.savedCopyWritten) { EXPECT_EQ(drive.Read("AUTOEXEC.SVD"), before); }
     EXPECT_FALSE(drive.Has("AUTOEXEC.$$$"));
   }
 }

@@ -47,10 +47,11 @@ TEST_P(CrashSweep, TheNextStartFindsAWholeDatabase) {
     bool isOld = records && records == oldRecords, isNew = records && records == newRecords;
     for (const std::string& between : op.alsoWhole) isOld = isOld || (records && records == LogicalRecords(between));
     EXPECT_TRUE(isOld || isNew) << "|" << db << "|";
-    if (op.wholeFile) EXPECT_TRUE(db == op.database || db == newDb) << "a replaced file is torn";
-    if (db == newDb && !op.backup.empty())
+    if (op.wholeFile) { EXPECT_TRUE(db == op.database || db == newDb) << "a replaced file is torn"; }
+    if (db == newDb && !op.backup.empty()) {
       EXPECT_EQ(sandbox.UserFile(op.backup).value_or("<none>"), op.database) << "backup";
-    if (op.filesProblem) EXPECT_EQ(op.filesProblem(filesBefore, sandbox.Files(), filesDone, true), "");
+    }
+    if (op.filesProblem) { EXPECT_EQ(op.filesProblem(filesBefore, sandbox.Files(), filesDone, true), ""); }
 
     // The next start shows all weights and reads the file as it stands.
     RunResult next = sandbox.Run({"snapshot graph"}, {"G"});

@@ -94,10 +94,10 @@ void ExpectOnlyOwnFilesChanged(const WriteOperation& op, const std::map<std::str
     if (isOwn(path)) continue;
     auto it = before.find(path);
     EXPECT_TRUE(it != before.end()) << "new file " << path;
-    if (it != before.end()) EXPECT_EQ(it->second, bytes) << "changed " << path;
+    if (it != before.end()) { EXPECT_EQ(it->second, bytes) << "changed " << path; }
   }
   for (const auto& [path, bytes] : before)
-    if (!isOwn(path)) EXPECT_TRUE(after.count(path)) << "removed " << path;
+    if (!isOwn(path)) { EXPECT_TRUE(after.count(path)) << "removed " << path; }
 }
 
 class FaultSweep : public ::testing::TestWithParam<WriteOperation> {};
@@ -115,12 +115,12 @@ TEST_P(FaultSweep, EveryFailingStepLeavesTheDatabaseWholeAndSaysWhy) {
     ASSERT_FALSE(ShowsAnyError(reference.snapshots(), "e" + std::to_string(i))) << "event " << i;
   const std::string newDb = reference.Database();
   EXPECT_EQ(WholenessProblem(newDb), "");
-  if (op.product.empty()) ASSERT_NE(newDb, op.database) << "the operation wrote nothing";
-  else ASSERT_TRUE(reference.UserFile(op.product)) << op.product << " not written";
-  if (!op.backup.empty()) EXPECT_EQ(reference.UserFile(op.backup).value_or("<none>"), op.database);
+  if (op.product.empty()) { ASSERT_NE(newDb, op.database) << "the operation wrote nothing"; }
+  else { ASSERT_TRUE(reference.UserFile(op.product)) << op.product << " not written"; }
+  if (!op.backup.empty()) { EXPECT_EQ(reference.UserFile(op.backup).value_or("<none>"), op.database); }
   const auto filesDone = reference.Files();
   ExpectOnlyOwnFilesChanged(op, filesBefore, filesDone);
-  if (op.filesProblem) EXPECT_EQ(op.filesProblem(filesBefore, filesDone, filesDone, false), "");
+  if (op.filesProblem) { EXPECT_EQ(op.filesProblem(filesBefore, filesDone, filesDone, false), ""); }
   const std::vector<std::string> log = reference.FaultLog();
   const long steps = static_cast<long>(log.size());
   ASSERT_GT(steps, 0);
@@ -200,12 +200,13 @@ TEST_P(FaultSweep, EveryFailingStepLeavesTheDatabaseWholeAndSaysWhy) {
         for (const std::string& between : op.alsoWhole) isOld = isOld || (records && records == LogicalRecords(between));
       }
       EXPECT_TRUE(isOld || isNew) << "database torn:\n|" << db << "|";
-      if (isNew && !op.backup.empty())
+      if (isNew && !op.backup.empty()) {
         EXPECT_EQ(sandbox.UserFile(op.backup).value_or("<none>"), op.database) << "backup";
+      }
       EXPECT_EQ(WholenessProblem(db), "");
       const auto after = sandbox.Files();
       ExpectOnlyOwnFilesChanged(op, before, after);
-      if (op.filesProblem) EXPECT_EQ(op.filesProblem(before, after, filesDone, false), "");
+      if (op.filesProblem) { EXPECT_EQ(op.filesProblem(before, after, filesDone, false), ""); }
       if (HasFailure()) return;  // one broken step is enough to show
     }
   }

@@ -42,7 +42,7 @@ Days Consecutive(const std::string& first, int count, int start) {
   Days days;
   for (int i = 0; i < count; ++i, day += std::chrono::days{1}) {
     year_month_day ymd{day};
-    char text[11];
+    char text[32];
     std::snprintf(text, sizeof text, "%02u-%02u-%04d", unsigned(ymd.month()), unsigned(ymd.day()),
                   int(ymd.year()));
     days.emplace_back(text, start - i / 2);

@@ -34,7 +34,7 @@ class GraphScreens : public ::testing::Test {
       int day = 1 + static_cast<int>(i);
       int month = 3 + (day - 1) / 30;
       day = (day - 1) % 30 + 1;
-      char date[16];
+      char date[32];
       std::snprintf(date, sizeof date, "%02d-%02d-1996", month, day);
       days.push_back({date, weights[i]});
     }

@@ -58,10 +58,11 @@ TEST_F(Installed, TreeHoldsTheDisketteTheLauncherAndTheDesktopFiles) {
   for (const char* program : {"bin/scalepad", "libexec/scalepad/SCALEPAD.EXE", "libexec/scalepad/CHARTOUT.EXE"})
     EXPECT_EQ(access(Path(program).c_str(), X_OK), 0) << program;
   const std::string entry = ReadFile(Path("share/applications/scalepad.desktop"));
-  EXPECT_NE(entry.find("\nExec=scalepad m\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=" + Path("bin/scalepad") + " m\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=" + Path("bin/scalepad") + " --open-folder\n"), std::string::npos);
   EXPECT_NE(entry.find("\nIcon=scalepad\n"), std::string::npos);
   const std::string autostart = ReadFile(Path("share/scalepad/autostart/scalepad-daily.desktop"));
-  EXPECT_NE(autostart.find("\nExec=scalepad --boot\n"), std::string::npos) << autostart;
+  EXPECT_NE(autostart.find("\nExec=" + Path("bin/scalepad") + " --boot\n"), std::string::npos) << autostart;
   for (const char* size : {"32x32", "64x64"}) {
     const std::string icon = ReadFile(Path(std::string("share/icons/hicolor/") + size + "/apps/scalepad.png"));
     EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n") << size;

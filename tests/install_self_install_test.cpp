@@ -58,7 +58,7 @@ TEST(Distribution, EveryListedFileIsInTheDistributionFolder) {
     const std::string n = name;
     if (n.ends_with(".TXT") || n.ends_with(".BAT") || n.ends_with(".ADD") || n.ends_with(".DIZ")) {
       for (size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
+        if (bytes[i] == '\n') { ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i; }
     }
   }
   // A real icon: an icon directory of images 32 and 16 pixels wide, 16 colours.
@@ -156,8 +156,8 @@ TEST(SelfInstall, LeavingWithoutInstallingTouchesNothing) {
     run.drives = {{'A', DistFolder()}, {'C', c.path()}, {'D', d.path()}};
     RunResult result = RunInstall(run, k.script, snapshots);
     EXPECT_EQ(result.status, 0) << result.standardError;
-    if (*k.shown) EXPECT_TRUE(Shows(snapshots, "last", k.shown));
-    if (FileExists(snapshots / "page.txt")) EXPECT_TRUE(Shows(snapshots, "page", "Normal use of SCALEPAD:"));
+    if (*k.shown) { EXPECT_TRUE(Shows(snapshots, "last", k.shown)); }
+    if (FileExists(snapshots / "page.txt")) { EXPECT_TRUE(Shows(snapshots, "page", "Normal use of SCALEPAD:")); }
     EXPECT_TRUE(Empty(c.path()));
   }
 }

@@ -30,7 +30,9 @@ TEST(Soak, DailyUseKeepsTheDatabaseEqualToTheModel) {
   for (size_t r = 3; r < model.Records().size(); ++r)
     start.push_back({model.Records()[r].substr(0, 10), std::stoi(model.Records()[r].substr(10, 5))});
 
-  WriteOperation op{.name = "Soak", .database = DatabaseBytes(150, "Ann", start)};
+  WriteOperation op;
+  op.name = "Soak";
+  op.database = DatabaseBytes(150, "Ann", start);
   OperationSandbox sandbox(op);
   std::mt19937 random(1995);
   auto chance = [&](int percent) { return int(random() % 100) < percent; };

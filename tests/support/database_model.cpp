@@ -79,7 +79,7 @@ std::string NextDay(const std::string& date) {
       ++y;
     }
   }
-  char out[11];
+  char out[40];
   std::snprintf(out, sizeof out, "%02d-%02d-%04d", m, d, y);
   return out;
 }

@@ -1,0 +1,32 @@
+# `cmake --build BUILD --target uninstall`: removes what `cmake --install`
+# put in place, as listed in install_manifest.txt, and the folders of ours
+# that are left empty. The weights in the drive C: folder are never touched.
+set(manifest "${CMAKE_CURRENT_BINARY_DIR}/install_manifest.txt")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "Nothing to remove: ${manifest} is missing (run cmake --install first)")
+endif()
+file(STRINGS "${manifest}" installed)
+set(folders)
+foreach(file ${installed})
+  set(path "$ENV{DESTDIR}${file}")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+  endif()
+  get_filename_component(folder "${path}" DIRECTORY)
+  list(APPEND folders "${folder}")
+endforeach()
+# Folders of ours (a "scalepad" in the path below the prefix), innermost first.
+list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
+foreach(folder ${folders})
+  # rmdir removes a folder only when it is empty.
+  while(folder MATCHES "/scalepad(/|$)" AND IS_DIRECTORY "${folder}")
+    execute_process(COMMAND rmdir "${folder}" RESULT_VARIABLE failed ERROR_QUIET)
+    if(failed)
+      break()
+    endif()
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+endforeach()
+file(REMOVE "${manifest}")

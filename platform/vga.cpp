@@ -115,9 +115,11 @@ void GetDac(int reg, int& red, int& green, int& blue) {
 }
 
 void SetDisplayEnabled(bool on) {
-  if (adapter.displayEnabled == on) return;
-  adapter.displayEnabled = on;
-  Touch();
+  if (adapter.displayEnabled != on) {
+    adapter.displayEnabled = on;
+    Touch();
+  }
+  if (on) backend::ShowFrame();  // a finished screen reaches the window even before long work
 }
 
 bool DisplayEnabled() { return adapter.displayEnabled; }

@@ -151,9 +151,21 @@ XServer::XServer(const std::string& folder) : folder_(folder) {
 }
 
 XServer::~XServer() {
+  if (windowManager_ > 0) Stop(windowManager_);
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   WaitForExit(pid_, 5);
+}
+
+bool XServer::StartWindowManager() {
+  if (!OnPath("openbox") || !Running()) return false;
+  windowManager_ = Spawn({"openbox", "--sm-disable"}, {{"DISPLAY", display_}, {"HOME", folder_}},
+                         folder_ + "/openbox.log");
+  for (int i = 0; i < 200; ++i) {  // up to 10 s on a loaded machine
+    if (Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos) return true;
+    Sleep(50);
+  }
+  return false;
 }
 
 std::string XServer::Log() const { return ReadAll(folder_ + "/xvfb.log"); }

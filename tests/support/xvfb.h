@@ -41,12 +41,16 @@ class XServer {
   bool Running() const { return pid_ > 0; }
   const std::string& Display() const { return display_; }
   std::string Log() const;
+  // Starts openbox on this display and waits until it manages windows;
+  // false when openbox is not installed or did not come up.
+  bool StartWindowManager();
   // Runs a tool on this display to its end; its standard output and error.
   std::string Tool(const std::vector<std::string>& argv, int* status = nullptr, double seconds = 20) const;
 
  private:
   std::string folder_, display_;
   pid_t pid_ = -1;
+  pid_t windowManager_ = -1;
 };
 
 // The window titled SCALEPAD on the server: whichever program owns it at the

@@ -38,16 +38,29 @@ int ChooseScale() {
 }
 
 // The lightest path SDL offers: the window's own surface through the X
-// shared-memory framebuffer, no D-Bus (screen saver, input methods) and no
-// audio until a bell rings. Settings the user made stand.
+// shared-memory framebuffer, no screen-saver inhibition, no input method
+// and no audio until a bell rings. Settings the user made stand.
 void ChooseLightPath() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  setenv("SDL_IM_MODULE", "none", 0);
   // The class the desktop entries name (StartupWMClass).
   setenv("SDL_VIDEO_X11_WMCLASS", "scalepad", 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "scalepad", 0);
+}
+
+// SDL reaches for the D-Bus session as its video starts, for services this
+// program does not use (input methods, the screen saver); with no session
+// bus that means starting one. It is shown no bus; the setting is restored
+// at once, for the programs this one starts.
+int InitVideoWithoutBus() {
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::string saved = bus ? bus : "";
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  int result = SDL_Init(SDL_INIT_VIDEO);
+  if (bus) setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+  else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  return result;
 }
 
 void SetIcon() {
@@ -129,7 +142,7 @@ bool StartVideo() {
   const bool displayNamed = (x && *x) || (wayland && *wayland);
   for (int attempt = 1;; ++attempt) {
     std::string why;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (InitVideoWithoutBus() != 0) {
       why = SDL_GetError();
     } else {
       // A driver that shows nothing is no display, unless asked for by name.

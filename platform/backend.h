@@ -11,6 +11,9 @@ namespace backend {
 bool OpenDisplay();
 // The display was switched on: a finished screen, shown now.
 void ShowFrame();
+// The adapter changed: during long work without polls the window still
+// shows it (every 20 ms at most) and answers its events.
+void KeepUp();
 
 // Key, mouse and clock sources.
 bool NextKey(std::string& key);        // false when none waits

@@ -34,6 +34,7 @@ void Shutdown() {
 
 bool OpenDisplay() { return Active().openDisplay(); }
 void ShowFrame() { Active().showFrame(); }
+void KeepUp() { Active().keepUp(); }
 bool NextKey(std::string& key) { return Active().nextKey(key); }
 void Idle() { Active().idle(); }
 void PointerVisible(bool visible) { Active().pointerVisible(visible); }

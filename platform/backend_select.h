@@ -13,6 +13,7 @@ struct Ops {
   void (*shutdown)();
   bool (*openDisplay)();
   void (*showFrame)();
+  void (*keepUp)();
   bool (*nextKey)(std::string& key);
   void (*idle)();
   void (*pointerVisible)(bool visible);

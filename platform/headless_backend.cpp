@@ -295,7 +295,7 @@ void LoadState(const std::string& state) {
   h.keys = std::move(keys);
 }
 
-const Ops kOps = {"headless", Start,   Shutdown, OpenDisplay, NoOp,  NextKey,    Idle,
+const Ops kOps = {"headless", Start,   Shutdown, OpenDisplay, NoOp,  NoOp, NextKey,    Idle,
                   PointerVisible, Pointer, MovePointer, Buttons, MousePresent, Seconds, Pause,
                   Beep,       NoOp,    NoOp,     SaveState,   LoadState};
 

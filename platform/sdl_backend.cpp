@@ -30,6 +30,8 @@ constexpr double kLongestWait = 0.5;
 // its polls wait no longer than this (well under the 55 ms tick of the DOS
 // clock, so its timing does not change).
 constexpr double kClockLoopWait = 0.01;
+// Long work that draws is shown this often.
+constexpr double kKeepUpSeconds = 0.02;
 
 double Now() {
   timespec ts{};
@@ -70,6 +72,13 @@ void ShowFrame() {
   if (!s.wanted) return;
   sdl::Pump();
   sdl::Refresh();
+}
+
+void KeepUp() {
+  if (s.window && sdl::Monotonic() - s.refreshed >= kKeepUpSeconds) {
+    sdl::Pump();
+    sdl::Refresh();
+  }
 }
 
 bool NextKey(std::string& key) {
@@ -189,7 +198,7 @@ void LoadState(const std::string& state) {
   s.windowY = static_cast<int>(y);
 }
 
-const Ops kOps = {"sdl",        Start,          Shutdown,    OpenDisplay,        ShowFrame, NextKey,
+const Ops kOps = {"sdl",        Start,          Shutdown,    OpenDisplay,        ShowFrame, KeepUp, NextKey,
                   Idle,         PointerVisible, Pointer,     MovePointer,        Buttons,   MousePresent,
                   Seconds,      Pause,          Beep,        sdl::BeginBlocking, sdl::EndBlocking,
                   SaveState,    LoadState};

@@ -29,6 +29,7 @@ struct Sdl {
   bool repaint = false;
   std::deque<std::string> keys;
   int emptyPolls = 0;
+  double refreshed = 0;     // monotonic time of the last look at what changed
   double waitingSince = 0;  // monotonic time of the first empty poll in a row
   bool clockRead = false;   // the program read the clock since its last empty poll
   int buttonLatch = 0;      // buttons pressed since the last read

@@ -247,6 +247,7 @@ double NextBlinkChange() {
 void Refresh() {
   if (!s.wanted) return;
   double now = Monotonic();
+  s.refreshed = now;
   bool blinkOn = std::fmod(now, 2 * kBlinkHalfPeriod) < kBlinkHalfPeriod;
   bool blinkMoved = vga::CurrentMode() == vga::Mode::Text80x25 && blinkOn != s.presentedBlink;
   std::uint64_t change = vga::ChangeCount();

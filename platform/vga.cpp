@@ -19,7 +19,10 @@ std::uint64_t changeCount = 0;
 std::array<TextCell, kTextColumns * kTextModeRows> countedText{};
 }  // namespace
 
-void Touch() { ++changeCount; }
+void Touch() {
+  ++changeCount;
+  backend::KeepUp();
+}
 
 int TextRows() { return adapter.mode == Mode::Graphics640 ? kGraphicsRows : kTextModeRows; }
 

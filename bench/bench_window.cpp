@@ -70,6 +70,11 @@ void ReportWaiting(const char* what, pid_t pid) {
   Pause(kMeasureSeconds);
   Usage b = UsageOf(pid);
   double wall = Now() - start;
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == pid) {
+    std::printf("  %-34s the program ended while it was measured (status %d)\n", what, status);
+    return;
+  }
   std::printf("  %-34s %6.3f %% of a core  %6.1f wake-ups/s\n", what, 100 * (b.cpuSeconds - a.cpuSeconds) / wall,
               (b.wakeUps - a.wakeUps) / wall);
 }

@@ -186,6 +186,8 @@ std::string SaveState() {
   handoff::PutNumber(out, s.havePosition ? 1 : 0);
   handoff::PutNumber(out, s.windowX);
   handoff::PutNumber(out, s.windowY);
+  // A close asked for during long work (a print job) ends the program loaded next.
+  handoff::PutNumber(out, quitRequested ? 1 : 0);
   return out;
 }
 
@@ -196,6 +198,8 @@ void LoadState(const std::string& state) {
   s.havePosition = have != 0 && std::abs(x) < 100000 && std::abs(y) < 100000;
   s.windowX = static_cast<int>(x);
   s.windowY = static_cast<int>(y);
+  double closing = 0;
+  if (handoff::GetNumber(in, closing) && closing != 0) quitRequested = true;
 }
 
 const Ops kOps = {"sdl",        Start,          Shutdown,    OpenDisplay,        ShowFrame, KeepUp, NextKey,

@@ -252,6 +252,7 @@ void Refresh() {
   bool blinkMoved = vga::CurrentMode() == vga::Mode::Text80x25 && blinkOn != s.presentedBlink;
   std::uint64_t change = vga::ChangeCount();
   bool goDark = s.emptyPolls > 0 && now - s.waitingSince >= kDarkAfterSeconds;
+  if (!s.window && quitRequested) return;  // a program that is closing opens no window
   if (vga::DisplayEnabled()) {
     if (!s.window && !OpenWindow()) return;
     if (change != s.presentedChange || blinkMoved || s.repaint) {

@@ -2,7 +2,8 @@
 // window for a run that shows nothing, a wait that sleeps, the same place
 // on the desktop across the print cycle, the screen kept up while a slow
 // printer port is written, and a close request that waits for a point
-// where nothing is lost.
+// where nothing is lost (after the print job, between two copied files,
+// after the table editor's own question).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,7 +156,7 @@ TEST_F(WindowDesktop, TheWindowKeepsItsPlaceAcrossThreePrintCycles) {
 }
 
 TEST_F(WindowDesktop, ThePrintingPreviewShowsWhileASlowPortIsWritten) {
-  const std::string c = root_ / "C", printed = root_ / "printed.ps";
+  const std::string c = root_ / "C", printed = root_ / "printed.pcl";
   Installed(c);
   Start(c, {"G"}, {{"SCALEPAD_LPT1", "|sh -c \"sleep 5; cat > '" + printed + "'\""}});
   ScalepadWindow window(*server_);
@@ -190,9 +191,13 @@ TEST_F(WindowDesktop, ThePrintingPreviewShowsWhileASlowPortIsWritten) {
   EXPECT_GT(black, 1000u);
   EXPECT_GT(white, 1000u);
   EXPECT_GT(green, 100u) << "no \"PRINTING!!!\" message";
-  // Once the port has taken the job, SCALEPAD comes back with its menu.
-  window.SettleAfter(preview, 20);
-  EXPECT_TRUE(FileExists(printed) && !ReadFile(printed).empty()) << ReadFile(log_);
+  // Closed while the job is written: the program ends once the port has taken it.
+  ASSERT_TRUE(AskToClose(server_->Display(), window.Id()));
+  EXPECT_EQ(WaitForEnd(20), 0) << ReadFile(log_);
+  const std::string job = FileExists(printed) ? ReadFile(printed) : "";
+  EXPECT_TRUE(job.size() > 1000 && job.ends_with("\f\x1b" "E"))  // PCL: the page, then the printer's reset
+      << "the print job was not handed over whole\n" << ReadFile(log_);
+  EXPECT_FALSE(window.Find(1)) << "a window came back after the close";
 }
 
 TEST_F(WindowDesktop, ClosingDuringTheInstallationCopyEndsBetweenTwoFiles) {

@@ -121,6 +121,30 @@ TEST_F(WindowDesktop, WaitingAtTheMenuSleeps) {
   EXPECT_LT(woke, 2 * 60) << "wake-ups in 2 s of waiting at the menu";
 }
 
+// Where the host pointer is, as xdotool reports it ("x:5 y:7 ...").
+std::string PointerAt(const XServer& server) {
+  std::string where = server.Tool({"xdotool", "getmouselocation"});
+  return where.substr(0, where.find(" screen"));
+}
+
+TEST_F(WindowDesktop, TheMenuLeavesThePointerOutsideTheWindowWhereTheUserPutIt) {
+  // Xvfb on its own does not move its pointer for xdotool; with a window manager it does.
+  if (!server_->StartWindowManager()) GTEST_SKIP() << "openbox is not installed or did not start";
+  const std::string c = root_ / "C";
+  Installed(c);
+  server_->Tool({"xdotool", "mousemove", "5", "7"});
+  const std::string outside = PointerAt(*server_);
+  ASSERT_EQ(outside, "x:5 y:7");
+  Start(c, {"M"}, {{"SCALEPAD_MOUSE", ""}});  // with the mouse driver
+  ScalepadWindow window(*server_);
+  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  std::string shown = window.Settle();
+  EXPECT_EQ(PointerAt(*server_), outside) << "the menu moved the pointer as it started";
+  window.Key("Down");  // the menu moves its pointer to the next line
+  window.SettleAfter(shown);
+  EXPECT_EQ(PointerAt(*server_), outside) << "the Down key moved the pointer";
+}
+
 TEST_F(WindowDesktop, TheWindowKeepsItsPlaceAcrossThreePrintCycles) {
   if (!server_->StartWindowManager()) GTEST_SKIP() << "openbox is not installed or did not start";
   const std::string c = root_ / "C";

@@ -106,7 +106,8 @@ std::string FlowScript(const std::vector<FlowStep>& steps);
 std::string XdotoolKey(const std::string& scriptName);
 // A program in the window on `server`: the display, scale 1, the date, no
 // mouse, the drives A to E (unmapped unless given), LPT1 unmapped unless
-// given in `more`, and XDG folders of its own under `folder`.
+// given in `more` (whose settings replace any of the same name), and XDG
+// folders of its own under `folder`.
 Settings WindowSettings(const XServer& server, const std::string& folder, const std::map<char, std::string>& drives,
                         const std::string& date, const Settings& more = {});
 // Sends the steps to the window, each key once the screen of the one before

@@ -8,8 +8,10 @@
 #include "database/safe_replace.h"
 #include "editor/table_grid.h"
 #include "platform/dos_errors.h"
+#include "platform/control.h"
 #include "platform/dos_file_identity.h"
 #include "platform/dos_files.h"
+#include "platform/input.h"
 #include "platform/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
@@ -136,6 +138,17 @@ void SaveTable(const WeightGrid& grid, const dos::FileIdentity& readAs) {
   ReplaceDatabaseFile(kDatabaseFile, kTemporaryFile, kBackupFile, TableFileBytes(oldBytes, grid), &readAs);
 }
 
+// The leaving question for a table that holds changes; saves them on "Y".
+void AskToKeepChanges(const EditorColours& c, const WeightGrid& grid, const dos::FileIdentity& readAs,
+                      const std::string& copy, int row, int column) {
+  PutTextAt(14, 2, "  Do you want to make the changes permanent?  {Y/N}  ", c.highlight, c.frame);
+  if (WaitYesNo() == "N") return;
+  PutTextAt(column, row, copy, c.ink, kBackground);
+  ClearRow2(5);
+  PutTextAt(32, 2, " writing data . . . ", c.highlight, c.frame);
+  SaveTable(grid, readAs);
+}
+
 }  // namespace
 
 void EditWeightTable(int frameColour, int inkColour, int highlightColour, int alarmColour) {
@@ -169,7 +182,14 @@ void EditWeightTable(int frameColour, int inkColour, int highlightColour, int al
   int row = 3, column = 2, oldRow = 3, oldColumn = 2;
   int changed = 0, firstKey = 1, moved = 0, firstPass = 1;
   std::string copy;
+  // Closing the window while the table holds changes asks the leaving
+  // question first; the program ends after the answer.
+  input::HoldClose(true);
   for (;;) {
+    if (input::CloseRequested()) {
+      if (changed) AskToKeepChanges(c, grid, readAs, copy, row, column);
+      control::EndProgram(0);
+    }
     if (moved) PutTextAt(oldColumn, oldRow, copy, c.ink, kBackground);
     if (moved || firstPass) {
       copy = " " + ShownCell(grid.cells[CellAt(row, column)]);
@@ -180,6 +200,7 @@ void EditWeightTable(int frameColour, int inkColour, int highlightColour, int al
     oldRow = row;
     oldColumn = column;
     WaitKey(key);
+    if (key == input::kCloseKey) continue;
     if (firstKey) {
       ClearRow2(2);
       firstKey = 0;
@@ -205,14 +226,8 @@ void EditWeightTable(int frameColour, int inkColour, int highlightColour, int al
         PutTextAt(23, 30, kF1Hint, c.ink, kBackground);
         continue;
       }
-      if (!changed) return;
-      changed = 0;
-      PutTextAt(14, 2, "  Do you want to make the changes permanent?  {Y/N}  ", c.highlight, c.frame);
-      if (WaitYesNo() == "N") return;
-      PutTextAt(column, row, copy, c.ink, kBackground);
-      ClearRow2(5);
-      PutTextAt(32, 2, " writing data . . . ", c.highlight, c.frame);
-      SaveTable(grid, readAs);
+      if (changed) AskToKeepChanges(c, grid, readAs, copy, row, column);
+      input::HoldClose(false);
       return;
     }
   }

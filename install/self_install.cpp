@@ -141,6 +141,7 @@ bool CopyDistribution() {
   ShowTextBox();
   DisplayOn();
   for (const char* name : distributionList) {
+    input::EndIfCloseRequested();  // a closed window ends the program between two files
     vga::FillRectangle(0, 224, 639, 320, 3);
     int status = CopyFile(SourcePath(name), std::string(kInstallDirectory) + "\\" + name, 2, 6, 4,
                           11, 3, frameWidth, 16, 1);

@@ -9,6 +9,11 @@ namespace backend {
 // Before a video mode is set: true when the display can show it (a window
 // could be opened, or the backend needs none).
 bool OpenDisplay();
+// The display was switched on: a finished screen, shown now.
+void ShowFrame();
+// The adapter changed: during long work without polls the window still
+// shows it (every 20 ms at most) and answers its events.
+void KeepUp();
 
 // Key, mouse and clock sources.
 bool NextKey(std::string& key);        // false when none waits
@@ -21,6 +26,11 @@ bool MousePresent();
 double Seconds();                      // seconds since midnight
 void Pause(double seconds);
 void Beep();
+// Around a system call that may block for long (a print job written to a
+// slow port): meanwhile the window goes on answering and showing changes.
+// Between the two calls the program touches neither the adapter nor input.
+void BeginBlocking();
+void EndBlocking();
 
 // The hand-off state of the backend itself (script position, virtual clock,
 // window position), carried to a program loaded in place of this one.

@@ -33,6 +33,8 @@ void Shutdown() {
 }
 
 bool OpenDisplay() { return Active().openDisplay(); }
+void ShowFrame() { Active().showFrame(); }
+void KeepUp() { Active().keepUp(); }
 bool NextKey(std::string& key) { return Active().nextKey(key); }
 void Idle() { Active().idle(); }
 void PointerVisible(bool visible) { Active().pointerVisible(visible); }
@@ -43,6 +45,13 @@ bool MousePresent() { return Active().mousePresent(); }
 double Seconds() { return Active().seconds(); }
 void Pause(double seconds) { Active().pause(seconds); }
 void Beep() { Active().beep(); }
+// Also called by exit handlers, after the backend was shut down: never starts one.
+void BeginBlocking() {
+  if (active && started) active->beginBlocking();
+}
+void EndBlocking() {
+  if (active && started) active->endBlocking();
+}
 std::string SaveState() { return Active().saveState(); }
 void LoadState(const std::string& state) { Active().loadState(state); }
 

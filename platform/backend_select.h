@@ -12,6 +12,8 @@ struct Ops {
   void (*start)();  // reads the backend's settings; may end the process on bad ones
   void (*shutdown)();
   bool (*openDisplay)();
+  void (*showFrame)();
+  void (*keepUp)();
   bool (*nextKey)(std::string& key);
   void (*idle)();
   void (*pointerVisible)(bool visible);
@@ -22,6 +24,8 @@ struct Ops {
   double (*seconds)();
   void (*pause)(double seconds);
   void (*beep)();
+  void (*beginBlocking)();
+  void (*endBlocking)();
   std::string (*saveState)();
   void (*loadState)(const std::string& state);
 };

@@ -7,6 +7,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/host.h"
+#include "platform/input.h"
 
 namespace control {
 namespace {
@@ -43,6 +44,7 @@ void RunMenuLoop(MenuEntry first, const std::function<void(MenuEntry)>& body) {
       entry = MenuEntry::Refresh;
     } catch (const MenuJump& jump) {
       entry = jump.entry;
+      input::HoldClose(false);  // the screen that held a close is gone
     } catch (...) {
       --menuDepth;
       throw;

@@ -13,6 +13,9 @@
 // pauses (by the pause), polls without getting anything (1 ms a poll) or
 // reads the clock again with nothing else in between (1 ms a read, so a loop
 // that only watches the clock still sees time pass).
+//
+// With SCALEPAD_BELLS=file, each bell appends a line "bell HH:MM:SS.mmm"
+// (the virtual time) to that file.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +60,7 @@ struct Headless {
   int keyPollsDuringClick = 0;
   bool mouse = true;
   std::string snapshots;
+  std::string bells;
 };
 
 Headless h;
@@ -87,6 +91,8 @@ void Start() {
   h.mouse = !(mouse && std::string(mouse) == "none");
   const char* snapshots = std::getenv("SCALEPAD_SNAPSHOTS");
   h.snapshots = snapshots ? snapshots : "";
+  const char* bells = std::getenv("SCALEPAD_BELLS");
+  h.bells = bells ? bells : "";
   const char* input = std::getenv("SCALEPAD_INPUT");
   LoadScript(input ? input : "");
 }
@@ -234,7 +240,19 @@ void Pause(double seconds) {
   if (seconds > 0 && std::isfinite(seconds)) h.clock += seconds;
 }
 
-void Beep() {}
+void Beep() {
+  if (h.bells.empty()) return;
+  std::FILE* log = std::fopen(h.bells.c_str(), "a");
+  if (!log) {
+    std::fprintf(stderr, "SCALEPAD_BELLS: cannot write %s\n", h.bells.c_str());
+    return;
+  }
+  long ms = std::lround(std::fmod(h.clock, 86400.0) * 1000);
+  std::fprintf(log, "bell %02ld:%02ld:%02ld.%03ld\n", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+  std::fclose(log);
+}
+
+void NoOp() {}
 
 std::string SaveState() {
   std::string out;
@@ -277,9 +295,9 @@ void LoadState(const std::string& state) {
   h.keys = std::move(keys);
 }
 
-const Ops kOps = {"headless", Start, Shutdown, OpenDisplay, NextKey, Idle, PointerVisible,
-                  Pointer, MovePointer, Buttons, MousePresent, Seconds, Pause, Beep,
-                  SaveState, LoadState};
+const Ops kOps = {"headless", Start,   Shutdown, OpenDisplay, NoOp,  NoOp, NextKey,    Idle,
+                  PointerVisible, Pointer, MovePointer, Buttons, MousePresent, Seconds, Pause,
+                  Beep,       NoOp,    NoOp,     SaveState,   LoadState};
 
 }  // namespace
 

@@ -12,18 +12,36 @@ namespace {
 // The driver's show/hide counter: the pointer shows while it is 0; a reset
 // hides it (-1).
 int pointerLevel = -1;
+bool closeHeld = false;
+bool closeDelivered = false;
+int emptyWhileClosing = 0;
+}  // namespace
 
 // A closed window ends the program at the next poll, where nothing is half
 // written.
-void EndIfQuitRequested() {
-  if (host::QuitRequested()) control::EndProgram(0);
+void EndIfCloseRequested() {
+  if (host::QuitRequested() && !closeHeld) control::EndProgram(0);
 }
-}  // namespace
+
+void HoldClose(bool hold) {
+  closeHeld = hold;
+  EndIfCloseRequested();
+}
+
+bool CloseRequested() { return host::QuitRequested(); }
 
 std::string PollKey() {
-  EndIfQuitRequested();
+  EndIfCloseRequested();
   std::string key;
   if (backend::NextKey(key)) return key;
+  if (host::QuitRequested() && !closeDelivered) {
+    // A discarding loop stops at its first empty poll; a waiting one polls again.
+    if (++emptyWhileClosing >= 2) {
+      closeDelivered = true;
+      return kCloseKey;
+    }
+    return "";
+  }
   backend::Idle();
   return "";
 }
@@ -54,7 +72,7 @@ void GetPointer(int& x, int& y) {
 }
 
 int ButtonsDown() {
-  EndIfQuitRequested();
+  EndIfCloseRequested();
   if (!backend::MousePresent()) return 0;
   int buttons = backend::Buttons() & 7;
   backend::Idle();

@@ -13,6 +13,17 @@ namespace input {
 // Repeated empty polls yield the processor, so busy loops stay cheap.
 std::string PollKey();
 
+// Closing the window ends the program at its next poll, unless a screen
+// that holds work closing would lose holds the close: the close then
+// reaches that screen once as kCloseKey (at a poll of a loop that waits,
+// never of one that discards typed-ahead keys) and CloseRequested() stays
+// true. The screen asks its own question and ends the program.
+inline const std::string kCloseKey = std::string("\0\xff", 2);
+void HoldClose(bool hold);
+bool CloseRequested();
+// A point where stopping loses nothing: a close request ends the program here.
+void EndIfCloseRequested();
+
 // Mouse driver services in 640x480 coordinates.
 bool MouseReset();  // functions 20h and 0: true when a driver answers
 void ShowPointer();

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 
@@ -457,6 +458,7 @@ bool WriteOut(int fd, const std::string& bytes) {
   pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
   bool ok = true;
   size_t done = 0;
+  backend::BeginBlocking();  // a slow reader may keep the write waiting
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -466,6 +468,7 @@ bool WriteOut(int fd, const std::string& bytes) {
     }
     done += size_t(n);
   }
+  backend::EndBlocking();
   if (!ok) {
     int failure = errno;
     struct timespec zero = {0, 0};
@@ -499,8 +502,10 @@ int FinishJob(PortState& p) {
   p.fd = -1;
   if (p.child > 0) {
     int status = 0;
+    backend::BeginBlocking();  // the job's program may take its time to finish
     while (waitpid(p.child, &status, 0) < 0 && errno == EINTR) {
     }
+    backend::EndBlocking();
     if (error == 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
       error = dos::kDeviceIoError;
     p.child = -1;

@@ -19,7 +19,10 @@ std::uint64_t changeCount = 0;
 std::array<TextCell, kTextColumns * kTextModeRows> countedText{};
 }  // namespace
 
-void Touch() { ++changeCount; }
+void Touch() {
+  ++changeCount;
+  backend::KeepUp();
+}
 
 int TextRows() { return adapter.mode == Mode::Graphics640 ? kGraphicsRows : kTextModeRows; }
 
@@ -115,9 +118,11 @@ void GetDac(int reg, int& red, int& green, int& blue) {
 }
 
 void SetDisplayEnabled(bool on) {
-  if (adapter.displayEnabled == on) return;
-  adapter.displayEnabled = on;
-  Touch();
+  if (adapter.displayEnabled != on) {
+    adapter.displayEnabled = on;
+    Touch();
+  }
+  if (on) backend::ShowFrame();  // a finished screen reaches the window even before long work
 }
 
 bool DisplayEnabled() { return adapter.displayEnabled; }

@@ -49,7 +49,7 @@ TEST_F(Profile, NewGoalKeepsTheOldOnEmptyEntryRefusesOutOfRangeAndKeepsThePrinte
   WriteFile(driveC / "USER/SCALEPAD.DTA", DatabaseBytes(140, "Ann", kFiveDays, kPrinter));
   RunResult r = Run({"m"}, "type n\nwait 1\nsnapshot goal\n"
                            "type 89\nkey Enter\nsnapshot refused\n"
-                           "type 501\nkey Enter\n"
+                           "wait 5\ntype 501\nkey Enter\n"
                            "type 500\nkey Enter\nwait 1\nsnapshot menu\nkey Esc\n");
   EXPECT_EQ(r.status, 0) << r.standardError;
   EXPECT_TRUE(Shows("goal", "Your current weight goal is:  140 lbs.")) << Screen("goal");
@@ -57,11 +57,17 @@ TEST_F(Profile, NewGoalKeepsTheOldOnEmptyEntryRefusesOutOfRangeAndKeepsThePrinte
   EXPECT_TRUE(Shows("refused", "Please enter a value between 90 and 500 lbs!")) << Screen("refused");
   EXPECT_TRUE(Shows("menu", kMenuFooter)) << Screen("menu");
   EXPECT_EQ(Dta(), DatabaseBytes(500, "Ann", kFiveDays, kPrinter));
+  // Each refused goal rings the bell, at the moment it is refused.
+  std::vector<std::string> bells = Bells();
+  ASSERT_EQ(bells.size(), 2u);
+  EXPECT_EQ(bells[0].substr(0, 10), "bell 12:00");
+  EXPECT_GE(bells[1].substr(5), "12:00:05") << bells[0] << " then " << bells[1];
 
   // Enter alone keeps the old goal.
   r = Run({"m"}, "type n\nwait 1\nkey Enter\nwait 1\nsnapshot menu\nkey Esc\n");
   EXPECT_EQ(r.status, 0) << r.standardError;
   EXPECT_EQ(Dta(), DatabaseBytes(500, "Ann", kFiveDays, kPrinter));
+  EXPECT_EQ(Bells().size(), 2u) << "a goal kept rings no bell";
 }
 
 TEST_F(Profile, TheNameChangeWritesRecord3Only) {

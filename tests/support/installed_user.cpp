@@ -17,7 +17,16 @@ RunResult InstalledUserTest::Run(std::vector<std::string> arguments, const std::
   run.script = script;
   run.snapshots = snapshots.path();
   run.date = "06-16-1995";
+  run.environment["SCALEPAD_BELLS"] = snapshots / "bells.log";
   return RunHeadless(run);
+}
+
+std::vector<std::string> InstalledUserTest::Bells() const {
+  std::vector<std::string> lines;
+  std::string text = FileExists(snapshots / "bells.log") ? ReadFile(snapshots / "bells.log") : "";
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
 }
 
 bool InstalledUserTest::Shows(const std::string& snapshot, const std::string& text) const {

@@ -19,6 +19,8 @@ class InstalledUserTest : public ::testing::Test {
   bool Shows(const std::string& snapshot, const std::string& text) const;
   // The snapshot's non-blank rows, for failure messages.
   std::string Screen(const std::string& snapshot) const;
+  // The bells rung in the runs so far, one line each ("bell HH:MM:SS.mmm").
+  std::vector<std::string> Bells() const;
 
   TempDir driveC;
   TempDir snapshots;

@@ -151,9 +151,21 @@ XServer::XServer(const std::string& folder) : folder_(folder) {
 }
 
 XServer::~XServer() {
+  if (windowManager_ > 0) Stop(windowManager_);
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   WaitForExit(pid_, 5);
+}
+
+bool XServer::StartWindowManager() {
+  if (!OnPath("openbox") || !Running()) return false;
+  windowManager_ = Spawn({"openbox", "--sm-disable"}, {{"DISPLAY", display_}, {"HOME", folder_}},
+                         folder_ + "/openbox.log");
+  for (int i = 0; i < 200; ++i) {  // up to 10 s on a loaded machine
+    if (Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos) return true;
+    Sleep(50);
+  }
+  return false;
 }
 
 std::string XServer::Log() const { return ReadAll(folder_ + "/xvfb.log"); }
@@ -321,10 +333,13 @@ Settings WindowSettings(const XServer& server, const std::string& folder, const 
     auto it = drives.find(drive);
     settings.push_back({std::string("SCALEPAD_DRIVE_") + drive, it == drives.end() ? "" : it->second});
   }
-  bool printer = false;
-  for (const auto& setting : more) printer = printer || setting.first == "SCALEPAD_LPT1";
-  if (!printer) settings.push_back({"SCALEPAD_LPT1", ""});
-  settings.insert(settings.end(), more.begin(), more.end());
+  settings.push_back({"SCALEPAD_LPT1", ""});
+  // A setting in `more` replaces the one above of the same name (the first of two would win).
+  for (const auto& setting : more) {
+    auto same = std::find_if(settings.begin(), settings.end(), [&](const auto& s) { return s.first == setting.first; });
+    if (same != settings.end()) same->second = setting.second;
+    else settings.push_back(setting);
+  }
   fs::create_directories(folder + "/data");
   fs::create_directories(folder + "/run");
   fs::permissions(folder + "/run", fs::perms::owner_all, fs::perm_options::replace);

@@ -41,12 +41,16 @@ class XServer {
   bool Running() const { return pid_ > 0; }
   const std::string& Display() const { return display_; }
   std::string Log() const;
+  // Starts openbox on this display and waits until it manages windows;
+  // false when openbox is not installed or did not come up.
+  bool StartWindowManager();
   // Runs a tool on this display to its end; its standard output and error.
   std::string Tool(const std::vector<std::string>& argv, int* status = nullptr, double seconds = 20) const;
 
  private:
   std::string folder_, display_;
   pid_t pid_ = -1;
+  pid_t windowManager_ = -1;
 };
 
 // The window titled SCALEPAD on the server: whichever program owns it at the
@@ -102,7 +106,8 @@ std::string FlowScript(const std::vector<FlowStep>& steps);
 std::string XdotoolKey(const std::string& scriptName);
 // A program in the window on `server`: the display, scale 1, the date, no
 // mouse, the drives A to E (unmapped unless given), LPT1 unmapped unless
-// given in `more`, and XDG folders of its own under `folder`.
+// given in `more` (whose settings replace any of the same name), and XDG
+// folders of its own under `folder`.
 Settings WindowSettings(const XServer& server, const std::string& folder, const std::map<char, std::string>& drives,
                         const std::string& date, const Settings& more = {});
 // Sends the steps to the window, each key once the screen of the one before

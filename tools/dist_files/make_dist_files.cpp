@@ -3,8 +3,7 @@
 //   make_dist_files icon OUT.ICO A.PNG B.PNG  the icon: a 16-colour .ico
 //                                            (32x32 and 16x16) and PNGs of
 //                                            32x32 and 64x64 pixels
-// The icon is drawn here from a few shapes: a sheet of graph paper with a
-// falling weight line above a dashed goal line.
+// The icon is drawn by platform/window_icon.cpp, as the window shows it.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -13,68 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_icon.h"
+
 namespace {
 
 using Bytes = std::string;
 
-// The 16 colours of the classic icon palette, red, green, blue.
-const std::uint8_t kPalette[16][3] = {
-    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-enum Colour { kBlack = 0, kTeal = 6, kSilver = 7, kGrey = 8, kRed = 9, kGreen = 2, kBlue = 12, kWhite = 15 };
-constexpr int kClear = -1;
-
-struct Image {
-  int size;
-  std::vector<int> pixels;  // colour index or kClear
-  explicit Image(int n) : size(n), pixels(std::size_t(n) * n, kClear) {}
-  void Set(int x, int y, int c) {
-    if (x >= 0 && y >= 0 && x < size && y < size) pixels[std::size_t(y) * size + x] = c;
-  }
-  int At(int x, int y) const { return pixels[std::size_t(y) * size + x]; }
-};
-
-// Shapes are laid out on a 32-unit grid and scaled to the image.
-void Fill(Image& im, int x1, int y1, int x2, int y2, int c) {
-  int s = im.size;
-  for (int y = y1 * s / 32; y < (y2 + 1) * s / 32; ++y)
-    for (int x = x1 * s / 32; x < (x2 + 1) * s / 32; ++x) im.Set(x, y, c);
-}
-
-void Line(Image& im, int x1, int y1, int x2, int y2, int c) {
-  int s = im.size, t = s >= 64 ? 2 : 1;
-  int ax = x1 * s / 32, ay = y1 * s / 32, bx = x2 * s / 32, by = y2 * s / 32;
-  int dx = bx > ax ? bx - ax : ax - bx, dy = by > ay ? by - ay : ay - by;
-  int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1, err = dx - dy;
-  for (;;) {
-    for (int i = 0; i < t; ++i)
-      for (int j = 0; j < t; ++j) im.Set(ax + i, ay + j, c);
-    if (ax == bx && ay == by) break;
-    int e2 = 2 * err;
-    if (e2 > -dy) { err -= dy; ax += sx; }
-    if (e2 < dx) { err += dx; ay += sy; }
-  }
-}
-
-Image Draw(int size) {
-  Image im(size);
-  Fill(im, 3, 3, 30, 30, kBlack);   // shadow
-  Fill(im, 1, 1, 28, 28, kGrey);    // border
-  Fill(im, 2, 2, 27, 27, kWhite);   // the sheet
-  Fill(im, 2, 2, 27, 6, kTeal);     // title band, as on the program's screens
-  Fill(im, 4, 4, 9, 4, kWhite);
-  for (int x = 8; x <= 24; x += 4) Fill(im, x, 8, x, 23, kSilver);  // grid
-  for (int y = 11; y <= 23; y += 4) Fill(im, 6, y, 25, y, kSilver);
-  Fill(im, 5, 8, 5, 24, kBlack);    // axes
-  Fill(im, 5, 24, 26, 24, kBlack);
-  for (int x = 6; x <= 25; x += 3) Fill(im, x, 21, x + 1, 21, kGreen);  // goal
-  const int points[][2] = {{7, 10}, {11, 12}, {15, 11}, {19, 15}, {23, 17}, {25, 18}};
-  for (int i = 0; i + 1 < 6; ++i)
-    Line(im, points[i][0], points[i][1], points[i + 1][0], points[i + 1][1], kRed);
-  for (const auto& p : points) Fill(im, p[0] - 1, p[1] - 1, p[0], p[1], kBlue);
-  return im;
-}
+using icon::Draw;
+using icon::Image;
+using icon::kClear;
+using icon::kPalette;
 
 void Put16(Bytes& b, unsigned v) { b += char(v & 0xff); b += char((v >> 8) & 0xff); }
 void Put32(Bytes& b, std::uint32_t v) { Put16(b, v & 0xffff); Put16(b, v >> 16); }

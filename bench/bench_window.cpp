@@ -1,0 +1,245 @@
+// The window as a desktop program, beside ImageMagick's `display` showing
+// the same 640x480 picture in the same run, on an Xvfb of its own (with
+// openbox when it is installed): processor time and wake-ups a second while
+// waiting at the graphs, the menu, the table editor, a prompt and the print
+// program's blinking driver list; the time from exec to the first window
+// content; peak memory.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+const std::string kInstall = "BRODMARK/SCALEPAD";
+const std::string kDate = "06-16-1995";
+constexpr double kMeasureSeconds = 10;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+struct Usage {
+  double cpuSeconds = 0;
+  long wakeUps = 0;
+};
+
+// Run time and context switches of every thread of the process.
+Usage UsageOf(pid_t pid) {
+  Usage u;
+  std::error_code ignored;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    double ns = 0;
+    if (schedstat >> ns) u.cpuSeconds += ns / 1e9;
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.find("ctxt_switches:") != std::string::npos) u.wakeUps += std::stol(line.substr(line.find(':') + 1));
+  }
+  return u;
+}
+
+long PeakKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+void ReportWaiting(const char* what, pid_t pid) {
+  Usage a = UsageOf(pid);
+  double start = Now();
+  Pause(kMeasureSeconds);
+  Usage b = UsageOf(pid);
+  double wall = Now() - start;
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == pid) {
+    std::printf("  %-34s the program ended while it was measured (status %d)\n", what, status);
+    return;
+  }
+  std::printf("  %-34s %6.3f %% of a core  %6.1f wake-ups/s\n", what, 100 * (b.cpuSeconds - a.cpuSeconds) / wall,
+              (b.wakeUps - a.wakeUps) / wall);
+}
+
+// Seconds from the start of `argv` to the first window on the display that
+// shows more than one colour; the program is left running (its pid in `pid`).
+double FirstContent(const XServer& server, const std::vector<std::string>& argv, const Settings& settings,
+                    const std::string& log, const std::string& directory, pid_t& pid) {
+  Display* d = XOpenDisplay(server.Display().c_str());
+  if (!d) return -1;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  Window root = DefaultRootWindow(d);
+  XSelectInput(d, root, SubstructureNotifyMask);
+  XSync(d, False);
+  std::vector<Window> created;
+  double start = Now();
+  pid = Spawn(argv, settings, log, directory);
+  double found = -1;
+  while (found < 0 && Now() - start < 20) {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == CreateNotify && !e.xcreatewindow.override_redirect) created.push_back(e.xcreatewindow.window);
+    }
+    for (Window w : created) {
+      XWindowAttributes at;
+      if (!XGetWindowAttributes(d, w, &at) || at.map_state != IsViewable || at.width < 320) continue;
+      XImage* image = XGetImage(d, w, 0, 0, at.width, at.height, AllPlanes, ZPixmap);
+      if (!image) continue;
+      unsigned long first = XGetPixel(image, 0, 0);
+      bool content = false;
+      for (int y = 0; y < at.height && !content; y += 3)
+        for (int x = 0; x < at.width && !content; x += 3) content = XGetPixel(image, x, y) != first;
+      XDestroyImage(image);
+      if (content) {
+        found = Now() - start;
+        break;
+      }
+    }
+    if (found < 0) Pause(0.001);
+  }
+  XCloseDisplay(d);
+  return found;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+struct Bench {
+  TempDir root;
+  XServer server{root / "x"};
+  bool windowManager = false;
+  std::string c = root / "C";
+
+  Settings WindowOf(const Settings& more = {}) {
+    return WindowSettings(server, root / "window", {{'C', c}}, kDate, more);
+  }
+  std::vector<std::string> Scalepad(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {DistPath("SCALEPAD.EXE")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+  }
+  void Reset() { WriteFile(c + "/USER/SCALEPAD.DTA", Database()); }
+  static std::string Database() {
+    std::vector<std::pair<std::string, int>> days;
+    for (int d = 1; d <= 12; ++d) {
+      char date[16];
+      std::snprintf(date, sizeof date, "06-%02d-1995", d);
+      days.push_back({date, 160 - d / 2});
+    }
+    return DatabaseBytes(150, "Ann", days);
+  }
+};
+
+// Starts SCALEPAD with `arguments`, plays the keys (xdotool names; one
+// character is typed), and measures the wait on the screen they lead to.
+void WaitingAt(Bench& b, const char* what, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& keys, long* peak = nullptr) {
+  b.Reset();
+  pid_t pid = Spawn(b.Scalepad(arguments), b.WindowOf({{"SCALEPAD_LPT1", b.root / "lpt1.prn"}}),
+                    b.root / "program.log", b.c + "/USER");
+  ScalepadWindow window(b.server);
+  if (!window.Find()) {
+    std::printf("  %s: no window\n", what);
+    Stop(pid);
+    return;
+  }
+  std::string shown = window.Settle();
+  for (const std::string& key : keys) {
+    if (key.size() == 1) window.Type(key);
+    else window.Key(key);
+    shown = window.SettleAfter(shown, 10);
+  }
+  Pause(1);
+  ReportWaiting(what, pid);
+  if (peak) *peak = PeakKilobytes(pid);
+  Stop(pid);
+}
+
+}  // namespace
+
+int main() {
+  std::string missing = MissingWindowTool();
+  if (!missing.empty()) {
+    std::printf("bench_window: %s is not installed\n", missing.c_str());
+    return 0;
+  }
+  Bench b;
+  if (!b.server.Running()) {
+    std::printf("bench_window: no Xvfb\n");
+    return 1;
+  }
+  b.windowManager = b.server.StartWindowManager();
+  std::printf("Xvfb 1280x1024, %s\n", b.windowManager ? "openbox" : "no window manager");
+  for (const char* file : {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"})
+    WriteFile(b.c + "/" + kInstall + "/" + file, ReadFile(DistPath(file)));
+  b.Reset();
+
+  // The same picture for display: the graphs of "SCALEPAD G", headless.
+  const std::string shots = b.root / "shots";
+  MakeDirectories(shots);
+  ProgramRun run;
+  run.arguments = {"G"};
+  run.workingDirectory = b.c + "/USER";
+  run.drives = {{'C', b.c}};
+  run.script = "snapshot graphs\n";
+  run.snapshots = shots;
+  run.date = kDate;
+  run.mouse = false;
+  RunHeadless(run, 60);
+  const std::string picture = shots + "/graphs.png";
+
+  std::printf("waiting (%.0f s each):\n", kMeasureSeconds);
+  pid_t display = -1;
+  FirstContent(b.server, {"display", "-geometry", "+0+0", picture}, {{"DISPLAY", b.server.Display()}},
+               b.root / "display.log", b.root.path(), display);
+  Pause(1);
+  ReportWaiting("display, the graphs picture", display);
+  long displayPeak = PeakKilobytes(display);
+  Stop(display);
+
+  long scalepadPeak = 0;
+  WaitingAt(b, "SCALEPAD, the daily graphs", {"G"}, {}, &scalepadPeak);
+  WaitingAt(b, "SCALEPAD, the menu", {"M"}, {});
+  WaitingAt(b, "SCALEPAD, the table editor", {"M"}, {"w", "Down", "Down", "Down", "Return"});
+  WaitingAt(b, "SCALEPAD, the daily prompt", {}, {});
+  WaitingAt(b, "CHARTOUT, the blinking driver list", {"G"}, {"p"});
+
+  std::vector<double> scalepad, shown;
+  for (int i = 0; i < 5; ++i) {
+    pid_t pid = -1;
+    b.Reset();
+    scalepad.push_back(FirstContent(b.server, b.Scalepad({"G"}), b.WindowOf(), b.root / "program.log",
+                                    b.c + "/USER", pid));
+    Stop(pid);
+    shown.push_back(FirstContent(b.server, {"display", "-geometry", "+0+0", picture},
+                                 {{"DISPLAY", b.server.Display()}}, b.root / "display.log", b.root.path(), pid));
+    Stop(pid);
+  }
+  double mine = Median(scalepad), theirs = Median(shown);
+  std::printf("exec to first window content (median of 5): SCALEPAD G %.1f ms, display %.1f ms (%.2fx)\n",
+              mine * 1000, theirs * 1000, mine / theirs);
+  std::printf("peak memory: SCALEPAD at the graphs %.1f MB, display %.1f MB\n", scalepadPeak / 1024.0,
+              displayPeak / 1024.0);
+  return 0;
+}

@@ -1,0 +1,69 @@
+// The tests' own X client, over Xlib.
+#include "tests/support/x_client.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+namespace testing_support {
+namespace {
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+Window WindowId(const std::string& id) { return static_cast<Window>(std::strtoul(id.c_str(), nullptr, 10)); }
+
+}  // namespace
+
+WindowCreations::WindowCreations(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return;
+  XSetErrorHandler(IgnoreErrors);
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+  display_ = d;
+}
+
+WindowCreations::~WindowCreations() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+int WindowCreations::Count() {
+  Display* d = static_cast<Display*>(display_);
+  if (!d) return -1;
+  XSync(d, False);
+  while (XPending(d) > 0) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == CreateNotify && !e.xcreatewindow.override_redirect) ++count_;
+  }
+  return count_;
+}
+
+bool AskToClose(const std::string& display, const std::string& id) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XSetErrorHandler(IgnoreErrors);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = WindowId(id);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  Status sent = XSendEvent(d, WindowId(id), False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return sent != 0;
+}
+
+bool ScreenPosition(const std::string& display, const std::string& id, int& x, int& y) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XSetErrorHandler(IgnoreErrors);
+  Window child;
+  bool ok = XTranslateCoordinates(d, WindowId(id), DefaultRootWindow(d), 0, 0, &x, &y, &child) != 0;
+  XCloseDisplay(d);
+  return ok;
+}
+
+}  // namespace testing_support

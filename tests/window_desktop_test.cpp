@@ -180,7 +180,7 @@ TEST_F(WindowDesktop, TheWindowKeepsItsPlaceAcrossThreePrintCycles) {
 }
 
 TEST_F(WindowDesktop, ThePrintingPreviewShowsWhileASlowPortIsWritten) {
-  const std::string c = root_ / "C", printed = root_ / "printed.pcl";
+  const std::string c = root_ / "C", printed = root_ / "printed.pdf";
   Installed(c);
   Start(c, {"G"}, {{"SCALEPAD_LPT1", "|sh -c \"sleep 5; cat > '" + printed + "'\""}});
   ScalepadWindow window(*server_);
@@ -188,7 +188,7 @@ TEST_F(WindowDesktop, ThePrintingPreviewShowsWhileASlowPortIsWritten) {
   std::string shown = window.Settle();
   window.Type("p");
   shown = window.SettleAfter(shown, 10);
-  window.Key("Down");  // the first driver under the maker's line
+  window.Key("Down");  // PDF, Letter page: the second desktop choice
   shown = window.SettleAfter(shown);
   window.Key("Return");
   shown = window.SettleAfter(shown);
@@ -219,7 +219,7 @@ TEST_F(WindowDesktop, ThePrintingPreviewShowsWhileASlowPortIsWritten) {
   ASSERT_TRUE(AskToClose(server_->Display(), window.Id()));
   EXPECT_EQ(WaitForEnd(20), 0) << ReadFile(log_);
   const std::string job = FileExists(printed) ? ReadFile(printed) : "";
-  EXPECT_TRUE(job.size() > 1000 && job.ends_with("\f\x1b" "E"))  // PCL: the page, then the printer's reset
+  EXPECT_TRUE(job.starts_with("%PDF-") && job.ends_with("%%EOF\n"))  // the whole document
       << "the print job was not handed over whole\n" << ReadFile(log_);
   EXPECT_FALSE(window.Find(1)) << "a window came back after the close";
 }

@@ -10,6 +10,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/vga.h"
+#include "screen/keyboard_mouse.h"
 #include "screen/menu.h"
 #include "screen/panels.h"
 

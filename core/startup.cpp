@@ -194,15 +194,6 @@ void DailySequence() {
 
 }  // namespace
 
-void SetMessageLines(std::initializer_list<std::string> lines) {
-  int i = 1;
-  for (const std::string& line : lines) {
-    if (i >= static_cast<int>(messageLines.size()) - 1) break;
-    messageLines[i++] = line;
-  }
-  messageLines[i] = "";
-}
-
 void TitleBox() {
   NewPanelScreen();
   DisplayOn();

@@ -1,7 +1,6 @@
 #include "database/remove_entry.h"
 
 #include "core/prompts.h"
-#include "core/startup.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "graphs/graph_screens.h"

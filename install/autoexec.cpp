@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/error_handler.h"
-#include "core/startup.h"
 #include "install/install.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"

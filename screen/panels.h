@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ inline int& lightColour = sharedPanel.lightColour;
 inline int& darkColour = sharedPanel.darkColour;
 inline int& frameColour = sharedPanel.frameColour;
 inline int& frameWidth = sharedPanel.frameWidth;
+
+// Fills messageLines 1.. with the lines and ends the list after them.
+void SetMessageLines(std::initializer_list<std::string> lines);
 
 void InitGraphicsScreen();
 void DisplayOff();

@@ -86,11 +86,7 @@ bool HoldsHeader(const char* name) {
     faceColour = 1;
     ShowTextBox();
     SetPanelColours();
-    SetMessageLines({"press any key to exit"});
-    boxRow = 18;
-    ShowPanelBox();
-    DisplayOn();
-    WaitKeyOrClick();
+    PressAnyKeyPanel(18, "press any key to exit");
     control::EndProgram();
   }
   LoadDatabase();
@@ -182,11 +178,7 @@ void DailySequence() {
                    "When SCALEPAD is run again, your first graph will be created."});
   boxRow = 17;
   ShowTextBox();
-  SetMessageLines({"please press any key to see a sample graph"});
-  boxRow = 25;
-  ShowPanelBox();
-  DisplayOn();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(25, "please press any key to see a sample graph");
   ShowSampleGraph();
   ShowMenuIntro();
   MenuStart();

@@ -84,10 +84,7 @@ void FirstRunIntroduction() {
                    "printed graphs.  You can enter up to one weight a day."});
   boxRow = 12;
   ShowTextBox();
-  SetMessageLines({"press any key to continue"});
-  boxRow = 26;
-  ShowPanelBox();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(26);
   if (CurrentDrive() < 2) {
     vga::FillRectangle(0, 0, 639, 479, kBackground);
     SelfInstall();

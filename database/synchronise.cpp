@@ -55,11 +55,8 @@ void ShowError(int row, const std::vector<std::string>& lines, int promptRow) {
   faceColour = 1;
   for (std::size_t i = 0; i < lines.size(); ++i) messageLines[i + 1] = lines[i];
   ShowTextBox();
-  boxRow = promptRow;
-  messageLines[1] = "press any key to continue";
-  ShowPanelBox();
+  PressAnyKeyPanel(promptRow);
   SetPanelColours();
-  WaitKeyOrClick();
 }
 
 // The merged file's bytes; counts the records taken from the other database.
@@ -158,10 +155,7 @@ void SynchroniseDatabases() {
       messageLines[2] = "This part of the SCALEPAD program will only work when";
       messageLines[3] = "the database file is on your hard disk.";
       ShowTextBox();
-      boxRow = 20;
-      messageLines[1] = "press any key to continue";
-      ShowPanelBox();
-      WaitKeyOrClick();
+      PressAnyKeyPanel(20);
       return;
     }
     ShowExplanation();

@@ -71,10 +71,7 @@ void ShowInstructions() {
   };
   for (int i = 0; i < 13; ++i) messageLines[i + 1] = lines[i];
   ShowTextBox();
-  boxRow = 25;
-  messageLines[1] = "press any key to continue";
-  ShowPanelBox();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(25);
   RestoreScreenImage(image);
 }
 

@@ -52,10 +52,6 @@ void ShowPrinterNotReady() {
   for (int i = 0; i < 6; ++i) messageLines[i + 1] = lines[i];
   boxRow = 8;
   ShowTextBox();
-  messageLines[1] = "press any key to continue";
-  boxRow = 19;
-  ShowPanelBox();
-  DisplayOn();
   FlushKeys();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(19);
 }

@@ -20,11 +20,7 @@ namespace {
   SetPanelColours();
   boxRow = 10;
   ShowTextBox();
-  messageLines[1] = "press any key to see installation instructions";
-  boxRow = 20;
-  ShowPanelBox();
-  DisplayOn();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(20, "press any key to see installation instructions");
   FillHelpPage(2);
   ShowPrintableMessage();
   MenuStart();

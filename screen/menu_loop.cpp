@@ -87,11 +87,7 @@ void ShowFewWeightsMessage() {
   messageLines[13] = std::string(6, ' ') + kBullet + " then select \"load your database\"";
   boxRow = 8;
   ShowTextBox();
-  messageLines[1] = "press any key to continue";
-  boxRow = 26;
-  ShowPanelBox();
-  DisplayOn();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(26);
 }
 
 void Disable(int m, int item) { menuFlags[m][item] = 0; }
@@ -316,9 +312,5 @@ void ShowMenuIntro() {
   messageLines[8] = "   select \"File\" and then \"Exit SCALEPAD\"";
   boxRow = 11;
   ShowTextBox();
-  messageLines[1] = "press any key to continue";
-  boxRow = 27;
-  ShowPanelBox();
-  DisplayOn();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(27);
 }

@@ -60,6 +60,10 @@ void ShowPanelBox();
 void ShowTextBox(PanelParameters& parameters, MessageLines& lines);
 void ShowPanelBox(PanelParameters& parameters, MessageLines& lines);
 
+// The one-line raised panel at a row that asks for a key, then the wait for a
+// key or a click. The display is switched on before the wait.
+void PressAnyKeyPanel(int row, const std::string& text = "press any key to continue");
+
 void PressButton(int row, int column, std::string_view label, int dark, int light);
 void ReleaseButton(int row, int column, std::string_view label, int dark, int light);
 void NudgeLabel(int row, int column, std::string_view label);

@@ -10,6 +10,7 @@
 #include "database/profile.h"
 #include "graphs/graph_screens.h"
 #include "install/install.h"
+#include "install/install_directory.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
 #include "platform/dos_errors.h"
@@ -22,8 +23,7 @@
 
 namespace {
 
-const char* const kInstalledProgram = "c:\\brodmark\\scalepad\\scalepad.exe";
-const char* const kSavedDirectoryFile = "c:\\brodmark\\scalepad\\savedir.tmp";
+const std::string kInstalledProgram = InstalledFile("SCALEPAD.EXE");
 
 bool CommandHas(const char* word) { return commandLine.find(word) != std::string::npos; }
 

@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "core/prompts.h"
 #include "install/install.h"
+#include "install/install_directory.h"
 #include "platform/control.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
@@ -28,8 +29,6 @@ const std::array<const char*, kDistributionCount> distributionList = {
 };
 
 namespace {
-
-const char* const kInstallDirectory = "C:\\BRODMARK\\SCALEPAD";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -127,7 +126,7 @@ void MakeInstallDirectories() {
   std::string directory = dos::CurrentDirectory(drive);
   dos::SetCurrentDrive(2);
   if (!TryChangeDirectory("c:\\brodmark")) dos::MakeDirectory("c:\\brodmark");
-  if (!TryChangeDirectory("c:\\brodmark\\scalepad")) dos::MakeDirectory("c:\\brodmark\\scalepad");
+  if (!TryChangeDirectory(kInstallDirectory)) dos::MakeDirectory(kInstallDirectory);
   dos::SetCurrentDrive(drive);
   dos::ChangeDirectory(directory);
 }
@@ -142,7 +141,7 @@ bool CopyDistribution() {
   DisplayOn();
   for (const char* name : distributionList) {
     vga::FillRectangle(0, 224, 639, 320, 3);
-    int status = CopyFile(SourcePath(name), std::string(kInstallDirectory) + "\\" + name, 2, 6, 4,
+    int status = CopyFile(SourcePath(name), InstalledFile(name), 2, 6, 4,
                           11, 3, frameWidth, 16, 1);
     if (status != 0) return false;
     timer::Pause(1.0);
@@ -157,8 +156,8 @@ bool CopyDistribution() {
   DisplayOn();
   WaitKey(key);
   dos::SetCurrentDrive(2);
-  dos::ChangeDirectory("\\BRODMARK\\SCALEPAD");
-  loader::RunCommandLine("C:\\BRODMARK\\SCALEPAD\\SCALEPAD m");
+  dos::ChangeDirectory(kInstallFolder);
+  loader::RunCommandLine(InstalledFile("SCALEPAD") + " m");
   control::EndProgram();  // only when the installed copy could not be started
 }
 

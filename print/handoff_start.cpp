@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/prompts.h"
+#include "install/install_directory.h"
 #include "platform/program_loader.h"
 #include "platform/vga.h"
 #include "print/handoff.h"
@@ -29,14 +30,14 @@ namespace {
 }  // namespace
 
 void StartPrintProgram() {
-  if (!FileExists("C:\\BRODMARK\\SCALEPAD\\CHARTOUT.EXE")) ShowPrintProgramMissing();
+  if (!FileExists(InstalledFile("CHARTOUT.EXE"))) ShowPrintProgramMissing();
   if (!WaitForPrinter()) {
     frameWidth = 0;
     ShowPrinterNotReady();
     MenuRefresh();
   }
   // The graph stays on the screen for the print program to capture.
-  loader::LoadInPlace("c:\\brodmark\\scalepad\\chartout.exe", "");
+  loader::LoadInPlace(InstalledFile("CHARTOUT.EXE"), "");
   // Only a failure that the error handler let through comes back here.
   MenuRefresh();
 }

@@ -14,6 +14,7 @@
 #include "editor/table_editor.h"
 #include "export/export.h"
 #include "graphs/graph_screens.h"
+#include "install/install_directory.h"
 #include "platform/control.h"
 #include "platform/dos_files.h"
 #include "platform/input.h"
@@ -28,7 +29,6 @@ namespace {
 const char kBullet = static_cast<char>(249);
 const std::string kLoadExample = "Load the \"Example\" database";
 const std::string kLoadYours = "Load your database";
-const char* kSaveDirFile = "c:\\brodmark\\scalepad\\savedir.tmp";
 
 }  // namespace
 
@@ -137,7 +137,7 @@ void ToggleDatabase() {
     const int drive = CurrentDrive();
     savedDirectory = std::string(1, static_cast<char>('A' + drive)) + ":" + dos::CurrentDirectory(drive);
     dos::CloseAll();
-    if (dos::Open(1, kSaveDirFile, dos::OpenMode::Output)) {
+    if (dos::Open(1, kSavedDirectoryFile, dos::OpenMode::Output)) {
       dos::Write(1, savedDirectory + "\r\n");
       dos::Close(1);
     }

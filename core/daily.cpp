@@ -106,7 +106,7 @@ void DailyQuestion() {
   boxRow = 10;
   ShowTextBox();
   std::string answer = ChoicePrompt(ChoiceInstance::DailyQuestion);
-  vga::FillRectangle(0, 112, 639, 479, 3);
+  FillBackground(112);
   if (answer == "Y") return;
   if (answer == "N") {
     RecordNoWeight();

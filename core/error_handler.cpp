@@ -56,11 +56,9 @@ void ShowErrorLines(std::vector<std::string> lines) {
   boxRow = 12;
   boxColumn = 0;
   centreLines = 1;
-  textColour = 4;
-  faceColour = 1;
+  SetColours(kWarningColours);
   ShowPanelBox();
-  textColour = 2;  // the standard panel text on the standard face
-  faceColour = 6;
+  SetColours(kNormalColours);
   DisplayOn();
 }
 

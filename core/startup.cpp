@@ -82,8 +82,7 @@ bool HoldsHeader(const char* name) {
       SetMessageLines({"There are no records in the SCALEPAD database!!!",
                        "You need at least 2 records to make a graph."});
     boxRow = 12;
-    textColour = 4;
-    faceColour = 1;
+    SetColours(kWarningColours);
     ShowTextBox();
     SetPanelColours();
     PressAnyKeyPanel(18, "press any key to exit");

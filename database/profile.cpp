@@ -14,9 +14,8 @@
 
 namespace {
 
-constexpr int kBackground = 3;
 
-void ClearBelowTitle() { vga::FillRectangle(0, 128, 639, 479, kBackground); }
+void ClearBelowTitle() { FillBackground(128); }
 
 void Hint(int column, const std::string& text) {
   PutTextAt(column, 30, text, 4, 1);
@@ -86,7 +85,7 @@ void FirstRunIntroduction() {
   ShowTextBox();
   PressAnyKeyPanel(26);
   if (CurrentDrive() < 2) {
-    vga::FillRectangle(0, 0, 639, 479, kBackground);
+    FillBackground();
     SelfInstall();
   }
 }
@@ -107,7 +106,7 @@ void ProfileDialog() {
     frameColour = 3;
     ShowTextBox();
     frameWidth = 0;
-    vga::FillRectangle(0, 463, 639, 479, kBackground);
+    FillBackground(463);
     while (!GoalInRange(goalWeight)) {
       SetMessageLines({"Please enter your weight goal.  ___ lbs"});
       boxRow = 20;

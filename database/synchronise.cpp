@@ -51,8 +51,7 @@ int RecordsToMerge(int file) {
 
 void ShowError(int row, const std::vector<std::string>& lines, int promptRow) {
   boxRow = row;
-  textColour = 4;
-  faceColour = 1;
+  SetColours(kWarningColours);
   for (std::size_t i = 0; i < lines.size(); ++i) messageLines[i + 1] = lines[i];
   ShowTextBox();
   PressAnyKeyPanel(promptRow);
@@ -145,7 +144,7 @@ void ShowExplanation() {
 void SynchroniseDatabases() {
   std::string other;
   for (;;) {
-    vga::FillRectangle(0, 0, 639, 479, 3);
+    FillBackground();
     int drive = CurrentDrive();
     driveLetter = std::string(1, char('A' + drive));
     if (drive == 0 || drive == 1) {
@@ -162,7 +161,7 @@ void SynchroniseDatabases() {
     std::string choice = ChoicePrompt(ChoiceInstance::DriveChoice);
     if (choice == kEsc) return;
     driveLetter = choice;
-    vga::FillRectangle(0, 112, 639, 479, 3);
+    FillBackground(112);
     boxRow = 12;
     messageLines[1] = "checking files ... ";
     ShowTextBox();

@@ -27,7 +27,7 @@ bool WriteExportFile(const std::string& name, const std::string& bytes) {
 
 void ShowSaved(int fillTop, const std::string& name) {
   std::string drive(1, char('A' + CurrentDrive()));
-  vga::FillRectangle(0, fillTop, 639, 479, 3);
+  FillBackground(fillTop);
   boxRow = 15;
   centreLines = 1;
   messageLines[1] = "data has been saved to " + kQuote + drive + ":" + name + kQuote;

@@ -52,7 +52,7 @@ void ShowInstructions() {
   SaveScreenImage(image);
   bios::ClearScreen();
   SetPanelColours();
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   boxRow = 8;
   const char* lines[] = {
       "Instructions for Selecting Points to Display",

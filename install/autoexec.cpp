@@ -23,7 +23,7 @@ const char* const kTemporary = "c:\\AUTOEXEC.$$";  // + "$", or a digit when tha
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void Explain() {
-  vga::FillRectangle(0, 128, 639, 479, 3);
+  FillBackground(128);
   SetMessageLines({"The SCALEPAD software has been copied to your hard disk!", " ",
                    "It is very convenient for SCALEPAD to run every time you start or reboot",
                    "your computer.  This can be accomplished by adding the following lines to",
@@ -135,7 +135,7 @@ void ChangeBootFile(bool exists) {
 void OfferAutoexecChange() {
   Explain();
   const std::string answer = AskYesNo();
-  vga::FillRectangle(0, 128, 639, 479, 3);
+  FillBackground(128);
   if (answer == "N") return;
 
   int code = BootFileState();

@@ -67,7 +67,7 @@ void Welcome() {
 void AskDrive() {
   const std::string letters = Quoted("A") + ", " + Quoted("B") + ", " + Quoted("C") + ", " +
                               Quoted("D") + ", or " + Quoted("E");
-  vga::FillRectangle(0, 112, 639, 479, 3);
+  FillBackground(112);
   SetPanelColours();
   SetMessageLines({"Is the Installation Software in drive " + letters + "?",
                    "please press " + letters + " (or " + Quoted("Esc") + " to exit)"});
@@ -134,15 +134,17 @@ void MakeInstallDirectories() {
 // Steps 8 and 9: the whole list, in order. False after a copy error that the
 // user has seen; the caller asks for the drive again.
 bool CopyDistribution() {
-  vga::FillRectangle(0, 128, 639, 479, 3);
+  FillBackground(128);
   SetMessageLines({"copying SCALEPAD software to " + Quoted(kInstallDirectory)});
   boxRow = 17;
   ShowTextBox();
   DisplayOn();
   for (const char* name : distributionList) {
     vga::FillRectangle(0, 224, 639, 320, 3);
-    int status = CopyFile(SourcePath(name), InstalledFile(name), 2, 6, 4,
-                          11, 3, frameWidth, 16, 1);
+    PanelParameters panel;  // the standard colours at row 16, in the current frame
+    panel.boxRow = 16;
+    panel.frameWidth = frameWidth;
+    int status = CopyFile(SourcePath(name), InstalledFile(name), panel, 1);
     if (status != 0) return false;
     timer::Pause(1.0);
   }

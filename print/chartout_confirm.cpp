@@ -31,7 +31,7 @@ void DrawButton(const ChoiceButton& b) {
 }
 
 void DrawConfirmation() {
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   SetPanelColours();
   frameWidth = 0;
   messageLines[1] = "The installed printer driver is:  " + std::string(1, kQuote) + driverFile + kQuote;

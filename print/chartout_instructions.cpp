@@ -19,7 +19,7 @@ const std::string q = "\"";
 std::string ShowInstructionPage(std::span<const std::string> lines, int textRow,
                                 std::initializer_list<std::string> prompt, int promptRow) {
   SetPanelColours();
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   frameWidth = 0;
   int i = 1;
   for (const std::string& line : lines) messageLines[i++] = line;

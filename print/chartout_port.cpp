@@ -23,7 +23,7 @@ void DrawPortScreen() {
   InitGraphicsScreen();
   SetPanelPalette();
   SetPanelColours();
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   frameWidth = 0;
   for (int i = 1; i <= 20; ++i) messageLines[i] = " ";
   messageLines[1] = "How is your printer connected to your printer?";

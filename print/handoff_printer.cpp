@@ -46,7 +46,7 @@ bool WaitForPrinter() {
 
 void ShowPrinterNotReady() {
   SetPanelColours();
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   const char* lines[] = {"Your printer is not ready!", " ", "   Is it turned on?", "   Does it have paper?",
                          "   Is it on-line?", "   Are the cable connections secure?"};
   for (int i = 0; i < 6; ++i) messageLines[i + 1] = lines[i];

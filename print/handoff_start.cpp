@@ -14,7 +14,7 @@
 namespace {
 
 [[noreturn]] void ShowPrintProgramMissing() {
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   messageLines[1] = "cannot find the printer driver!";
   messageLines[2] = "please install SCALEPAD programs to directory:";
   messageLines[3] = "        \"C:\\BRODMARK\\SCALEPAD\\\"";

@@ -116,8 +116,8 @@ void DrawButton(int b) {
   PanelParameters p;
   p.boxRow = 3;
   p.boxColumn = engine.buttonColumn[b];
-  p.textColour = enabled ? 0 : 15;
-  p.faceColour = 2;
+  p.textColour = enabled ? kMenuColours.text : 15;
+  p.faceColour = kMenuColours.face;
   p.edgeColour = 0;
   p.lightColour = 5;
   p.darkColour = 4;
@@ -280,8 +280,8 @@ void ShowInstructions() {
   p.boxRow = 9;
   p.boxColumn = 0;
   p.centreLines = 0;
-  p.textColour = 0;
-  p.faceColour = 2;
+  p.textColour = kMenuColours.text;
+  p.faceColour = kMenuColours.face;
   p.edgeColour = 0;
   p.lightColour = 15;
   p.darkColour = 4;

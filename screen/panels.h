@@ -41,6 +41,22 @@ inline int& frameWidth = sharedPanel.frameWidth;
 // Fills messageLines 1.. with the lines and ends the list after them.
 void SetMessageLines(std::initializer_list<std::string> lines);
 
+// The attribute behind the panels, and the fill of the screen with it from a
+// pixel row down to the bottom.
+constexpr int kPanelBackground = 3;
+void FillBackground(int top = 0);
+
+// A panel's text and face colours: the standard panel, the warning and the
+// menu's own.
+struct ColourPair {
+  int text, face;
+};
+constexpr ColourPair kNormalColours = {2, 6};
+constexpr ColourPair kWarningColours = {4, 1};
+constexpr ColourPair kMenuColours = {0, 2};
+// Sets the shared panel's text and face colours.
+void SetColours(ColourPair colours);
+
 void InitGraphicsScreen();
 void DisplayOff();
 void DisplayOn();

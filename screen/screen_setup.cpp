@@ -30,20 +30,26 @@ void SetPanelPalette() {
   vga::SetPalette(1, 20);
 }
 
+void SetColours(ColourPair colours) {
+  textColour = colours.text;
+  faceColour = colours.face;
+}
+
 void SetPanelColours() {
-  textColour = 2;
-  faceColour = 6;
+  SetColours(kNormalColours);
   edgeColour = 2;
   lightColour = 4;
   darkColour = 11;
 }
+
+void FillBackground(int top) { vga::FillRectangle(0, top, 639, 479, kPanelBackground); }
 
 void NewPanelScreen() {
   DisplayOff();
   InitGraphicsScreen();
   SetPanelPalette();
   SetPanelColours();
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   frameWidth = 0;
 }
 

@@ -16,6 +16,15 @@ namespace {
 
 bool IsExtendedKey(const std::string& k) { return k.size() == 2 && k[0] == '\0'; }
 
+// The field's reading of a key: the arrows edit, and for the table editor any
+// extended key ends the input so that the editor moves on.
+std::string FieldKey(const std::string& k, bool endOnExtended) {
+  if (endOnExtended && IsExtendedKey(k)) return kEnter;
+  if (k == kLeft) return kBackspace;
+  if (k == kRight) return " ";
+  return k;
+}
+
 void DrawUnderscore(int row, int column, int foreground, int background) {
   PutTextAt(column, row, "_", foreground, background);
 }
@@ -37,10 +46,7 @@ std::string EditField(int row, int column, int maxLength, int foreground, int ba
     } else {
       WaitKey(key);
     }
-    std::string k = key;
-    if (initialKeyFlag == 1 && IsExtendedKey(k)) k = kEnter;  // the table editor moves on
-    if (k == kLeft) k = kBackspace;
-    if (k == kRight) k = " ";
+    const std::string k = FieldKey(key, initialKeyFlag == 1);
     if (k == kEnter) {
       if (length < maxLength) DrawUnderscore(row, column + length, foreground, background);
       return result;
@@ -116,22 +122,18 @@ const ChoiceScreen& Screen(ChoiceInstance instance) {
   return kDaily;
 }
 
-// The buttons use a parameter set of their own, so the caller's panel
-// settings (frame, row) stay as they were.
-void DrawButtonPanel(const ChoiceButton& b) {
-  PanelParameters p;
-  p.boxRow = b.row + 1;
-  p.boxColumn = b.column;
-  MessageLines lines;
-  lines[1] = b.label;
-  ShowPanelBox(p, lines);
-}
 
 }  // namespace
 
 std::string ChoicePrompt(ChoiceInstance instance) {
   const ChoiceScreen& screen = Screen(instance);
-  for (int i = 0; i < screen.buttonCount; ++i) DrawButtonPanel(screen.buttons[i]);
+  // The buttons use a parameter set of their own, so the caller's panel
+  // settings (frame, row) stay as they were.
+  for (int i = 0; i < screen.buttonCount; ++i) {
+    PanelParameters panel;
+    MessageLines lines;
+    ShowChoiceButton(screen.buttons[i], panel, lines);
+  }
   if (screen.nudge) NudgeLabel(screen.nudgeRow, screen.nudgeColumn, screen.nudgeLabel);
   ShowMousePointer();
   for (int i = 0; i < screen.buttonCount; ++i) {

@@ -134,17 +134,21 @@ void DailySequence() {
   if (recordCount >= 2) ShowDailyGraphs();
 }
 
+// The message lines in a centred panel at a row, then one key: true for "Y".
+bool PressedYes(int row) {
+  boxRow = row;
+  centreLines = 1;
+  ShowPanelBox();
+  DisplayOn();
+  WaitKey(key);
+  return UpperKey(key) == "Y";
+}
+
 [[noreturn]] void ClosingPrompt() {
   NewPanelScreen();
   SetMessageLines({"Press \"Y\" if you want to run SCALEPAD right now from its menu",
                    "(press any other key to end the SCALEPAD program)"});
-  boxRow = 14;
-  centreLines = 1;
-  frameWidth = 0;
-  ShowPanelBox();
-  DisplayOn();
-  WaitKey(key);
-  if (UpperKey(key) == "Y") MenuStart();
+  if (PressedYes(14)) MenuStart();
   control::EndProgram();
 }
 
@@ -156,11 +160,7 @@ void DailySequence() {
   ShowTextBox();
   SetMessageLines({"press \"Y\" if you want SCALEPAD to self install",
                    "press any other key to exit"});
-  boxRow = 20;
-  centreLines = 1;
-  ShowPanelBox();
-  WaitKey(key);
-  if (UpperKey(key) == "Y") SelfInstall();
+  if (PressedYes(20)) SelfInstall();
   control::EndProgram();
 }
 

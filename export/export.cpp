@@ -69,12 +69,7 @@ void DrawChoiceScreen() {
   for (int i = 0; i < 12; ++i) messageLines[i + 1] = descriptions[i];
   ShowTextBox();
 
-  for (const ChoiceButton& b : kButtons) {
-    boxRow = b.row + 1;
-    boxColumn = b.column;
-    messageLines[1] = b.label;
-    ShowPanelBox();
-  }
+  for (const ChoiceButton& b : kButtons) ShowChoiceButton(b, sharedPanel, messageLines);
   vga::Line(111, 286, 119, 286, 2);
   vga::Line(103, 334, 113, 334, 2);
   vga::Line(103, 382, 113, 382, 2);

@@ -50,7 +50,8 @@ std::string AskYesNo() {
     WaitKey(key);
     key = UpperKey(key);
     if (key == "Y" || key == "N") return key;
-    PutTextAt(27, 30, " please enter " + Quoted("Y") + " or " + Quoted("N") + " ", 4, 1);
+    PutTextAt(27, 30, " please enter " + Quoted("Y") + " or " + Quoted("N") + " ", kWarningColours.text,
+              kWarningColours.face);
   }
 }
 

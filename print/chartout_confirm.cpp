@@ -21,14 +21,6 @@ const ChoiceButton kButtons[] = {
 const ChoiceLayout kChoices = {kButtons, " click on a button or press \"Y\", \"N\", or \"Esc\" ", 17,
                                true, 5, 4};
 
-void DrawButton(const ChoiceButton& b) {
-  boxRow = b.row + 1;
-  boxColumn = b.column;
-  edgeColour = 0;
-  frameWidth = 0;
-  messageLines[1] = b.label;
-  ShowPanelBox();
-}
 
 void DrawConfirmation() {
   FillBackground();
@@ -50,7 +42,9 @@ void DrawConfirmation() {
   textColour = 0;
   lightColour = 4;
   darkColour = 5;
-  for (const ChoiceButton& b : kButtons) DrawButton(b);
+  edgeColour = 0;
+  frameWidth = 0;
+  for (const ChoiceButton& b : kButtons) ShowChoiceButton(b, sharedPanel, messageLines);
   vga::Line(216, 286, 223, 286, 2);
   vga::Line(224, 334, 231, 334, 2);
   vga::Line(216, 382, 223, 382, 2);

@@ -35,14 +35,9 @@ void DrawPortScreen() {
   messageLines[19] = "           exit to the beginning menu without printing";
   boxRow = 4;
   ShowTextBox();
-  for (const ChoiceButton& b : kButtons) {
-    boxRow = b.row + 1;
-    boxColumn = b.column;
-    edgeColour = 0;
-    frameWidth = 0;
-    messageLines[1] = b.label;
-    ShowPanelBox();
-  }
+  edgeColour = 0;
+  frameWidth = 0;
+  for (const ChoiceButton& b : kButtons) ShowChoiceButton(b, sharedPanel, messageLines);
   SetPanelColours();
   messageLines[1] = "Note:  most printers are connected to parallel port #1";
   boxRow = 27;

@@ -28,6 +28,13 @@ std::string NextChoice(const ChoiceLayout& layout) {
 
 }  // namespace
 
+void ShowChoiceButton(const ChoiceButton& button, PanelParameters& panel, MessageLines& lines) {
+  panel.boxRow = button.row + 1;
+  panel.boxColumn = button.column;
+  lines[1] = button.label;
+  ShowPanelBox(panel, lines);
+}
+
 int ChooseButton(const ChoiceLayout& layout) {
   const int count = static_cast<int>(layout.buttons.size());
   int chosen = -1;

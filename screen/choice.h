@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "screen/panels.h"
+
 // One button: the upper-case key that chooses it, where PressButton draws it,
 // and the strict mouse bounds of a click on it.
 struct ChoiceButton {
@@ -21,6 +23,9 @@ struct ChoiceLayout {
   bool letterEMeansEsc;  // "E" chooses the Esc button
   int pressDark, pressLight;
 };
+
+// Draws a button's raised panel, one row below the row it is pressed at.
+void ShowChoiceButton(const ChoiceButton& button, PanelParameters& panel, MessageLines& lines);
 
 // Waits for a button's key or a click on a button, presses and releases it,
 // hides the pointer and returns the button's index. The caller has drawn the

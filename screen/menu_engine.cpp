@@ -111,17 +111,23 @@ void SetMenuPalette() {
   vga::SetPalette(15, 63);
 }
 
-void DrawButton(int b) {
-  const bool enabled = menuFlags[b][0] == 1;
+// A panel on the menu's face, without an edge or frame.
+PanelParameters MenuPanel(int row, int column, int textColour, int lightColour) {
   PanelParameters p;
-  p.boxRow = 3;
-  p.boxColumn = engine.buttonColumn[b];
-  p.textColour = enabled ? kMenuColours.text : 15;
+  p.boxRow = row;
+  p.boxColumn = column;
+  p.textColour = textColour;
   p.faceColour = kMenuColours.face;
   p.edgeColour = 0;
-  p.lightColour = 5;
+  p.lightColour = lightColour;
   p.darkColour = 4;
   p.frameWidth = 0;
+  return p;
+}
+
+void DrawButton(int b) {
+  const bool enabled = menuFlags[b][0] == 1;
+  PanelParameters p = MenuPanel(3, engine.buttonColumn[b], enabled ? kMenuColours.text : 15, 5);
   MessageLines lines;
   lines[1] = buttonText[b];
   ShowPanelBox(p, lines);
@@ -276,16 +282,7 @@ void ShowInstructions() {
   HideMousePointer();
   ScreenImage image;
   SaveScreenImage(image);
-  PanelParameters p;
-  p.boxRow = 9;
-  p.boxColumn = 0;
-  p.centreLines = 0;
-  p.textColour = kMenuColours.text;
-  p.faceColour = kMenuColours.face;
-  p.edgeColour = 0;
-  p.lightColour = 15;
-  p.darkColour = 4;
-  p.frameWidth = 0;
+  PanelParameters p = MenuPanel(9, 0, kMenuColours.text, 15);
   MessageLines lines;
   for (size_t i = 0; i < kInstructions.size(); ++i) lines[i + 1] = kInstructions[i];
   ShowTextBox(p, lines);

@@ -1,5 +1,8 @@
 #include "core/startup.h"
 
+#include <initializer_list>
+#include <string>
+
 #include "core/daily.h"
 #include "core/error_handler.h"
 #include "core/one_copy.h"
@@ -134,8 +137,9 @@ void DailySequence() {
   if (recordCount >= 2) ShowDailyGraphs();
 }
 
-// The message lines in a centred panel at a row, then one key: true for "Y".
-bool PressedYes(int row) {
+// The prompt in a centred panel at a row, then one key: true for "Y".
+bool PressedYes(int row, std::initializer_list<std::string> prompt) {
+  SetMessageLines(prompt);
   boxRow = row;
   centreLines = 1;
   ShowPanelBox();
@@ -146,9 +150,9 @@ bool PressedYes(int row) {
 
 [[noreturn]] void ClosingPrompt() {
   NewPanelScreen();
-  SetMessageLines({"Press \"Y\" if you want to run SCALEPAD right now from its menu",
-                   "(press any other key to end the SCALEPAD program)"});
-  if (PressedYes(14)) MenuStart();
+  if (PressedYes(14, {"Press \"Y\" if you want to run SCALEPAD right now from its menu",
+                      "(press any other key to end the SCALEPAD program)"}))
+    MenuStart();
   control::EndProgram();
 }
 
@@ -158,9 +162,8 @@ bool PressedYes(int row) {
                    "SCALEPAD can automatically self install"});
   boxRow = 12;
   ShowTextBox();
-  SetMessageLines({"press \"Y\" if you want SCALEPAD to self install",
-                   "press any other key to exit"});
-  if (PressedYes(20)) SelfInstall();
+  if (PressedYes(20, {"press \"Y\" if you want SCALEPAD to self install", "press any other key to exit"}))
+    SelfInstall();
   control::EndProgram();
 }
 

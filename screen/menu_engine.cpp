@@ -100,15 +100,7 @@ void DrawMenuBar() {
 }
 
 void SetMenuPalette() {
-  vga::SetPalette(1, 0);
-  vga::SetPalette(2, 7);
-  vga::SetPalette(4, 48);
-  vga::SetPalette(5, 63);
-  vga::SetPalette(6, 35);
-  vga::SetPalette(8, 56);
-  vga::SetPalette(0, 0);
-  vga::SetBorder(0);
-  vga::SetPalette(15, 63);
+  SetPalettes({{1, 0}, {2, 7}, {4, 48}, {5, 63}, {6, 35}, {8, 56}, {0, 0}, {15, 63}}, 0);
 }
 
 // A panel on the menu's face, without an edge or frame.

@@ -60,6 +60,11 @@ void SetColours(ColourPair colours);
 void InitGraphicsScreen();
 void DisplayOff();
 void DisplayOn();
+// Loads palette registers in the listed order, then the border colour.
+struct PaletteEntry {
+  int attribute, colourValue;
+};
+void SetPalettes(std::initializer_list<PaletteEntry> entries, int border);
 void SetPanelPalette();
 void SetPanelColours();
 void NewPanelScreen();

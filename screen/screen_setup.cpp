@@ -16,18 +16,14 @@ void InitGraphicsScreen() {
 void DisplayOff() { vga::SetDisplayEnabled(false); }
 void DisplayOn() { vga::SetDisplayEnabled(true); }
 
+void SetPalettes(std::initializer_list<PaletteEntry> entries, int border) {
+  for (const PaletteEntry& entry : entries) vga::SetPalette(entry.attribute, entry.colourValue);
+  vga::SetBorder(border);
+}
+
 void SetPanelPalette() {
-  vga::SetPalette(2, 0);
-  vga::SetPalette(8, 0);
-  vga::SetPalette(3, 35);
-  vga::SetPalette(9, 35);
-  vga::SetPalette(6, 7);
-  vga::SetPalette(0, 56);
-  vga::SetBorder(56);
-  vga::SetPalette(7, 63);
-  vga::SetPalette(4, 63);
-  vga::SetPalette(11, 48);
-  vga::SetPalette(1, 20);
+  SetPalettes({{2, 0}, {8, 0}, {3, 35}, {9, 35}, {6, 7}, {0, 56}, {7, 63}, {4, 63}, {11, 48}, {1, 20}},
+              56);
 }
 
 void SetColours(ColourPair colours) {

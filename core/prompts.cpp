@@ -88,6 +88,15 @@ struct ChoiceScreen {
   int hintColumn;
 };
 
+// Yes and No side by side, pressed at `row`; No is the default.
+constexpr ChoiceScreen YesNoScreen(int row) {
+  const int top = 16 * row - 13, bottom = 16 * row + 29, underline = 16 * row + 14;
+  return {{{{"Y", "Yes", row, 31, 235, 301, top, bottom}, {"N", " No", row, 44, 339, 403, top, bottom}, {}}},
+          {{{255, 263, underline}, {363, 371, underline}, {}}},
+          2, true, row + 1, 43, " No",
+          " please click on a button or press \"Y\" or \"N\" ", 18};
+}
+
 const ChoiceScreen& Screen(ChoiceInstance instance) {
   static const ChoiceScreen kDaily = {
       {{{"Y", " Yes ", 12, 19, 139, 221, 181, 221},
@@ -96,16 +105,8 @@ const ChoiceScreen& Screen(ChoiceInstance instance) {
       {{{167, 175, 206}, {171, 179, 254}, {159, 167, 302}}},
       3, true, 16, 19, "  No ",
       " please click on a button or press \"Y\", \"N\", or \"L\" ", 15};
-  static const ChoiceScreen kProfile = {
-      {{{"Y", "Yes", 17, 31, 235, 301, 259, 301}, {"N", " No", 17, 44, 339, 403, 259, 301}, {}}},
-      {{{255, 263, 286}, {363, 371, 286}, {}}},
-      2, true, 18, 43, " No",
-      " please click on a button or press \"Y\" or \"N\" ", 18};
-  static const ChoiceScreen kRemove = {
-      {{{"Y", "Yes", 18, 31, 235, 301, 275, 317}, {"N", " No", 18, 44, 339, 403, 275, 317}, {}}},
-      {{{255, 263, 302}, {363, 371, 302}, {}}},
-      2, true, 19, 43, " No",
-      " please click on a button or press \"Y\" or \"N\" ", 18};
+  static const ChoiceScreen kProfile = YesNoScreen(17);
+  static const ChoiceScreen kRemove = YesNoScreen(18);
   static const ChoiceScreen kDrive = {
       {{{"A", " A ", 24, 23, 171, 237, 371, 413},
         {"B", " B ", 24, 37, 283, 349, 371, 413},

@@ -18,7 +18,7 @@ namespace {
 void ClearBelowTitle() { FillBackground(128); }
 
 void Hint(int column, const std::string& text) {
-  PutTextAt(column, 30, text, 4, 1);
+  ShowHint(column, text);
   timer::Beep();
 }
 

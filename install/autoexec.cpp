@@ -50,8 +50,7 @@ std::string AskYesNo() {
     WaitKey(key);
     key = UpperKey(key);
     if (key == "Y" || key == "N") return key;
-    PutTextAt(27, 30, " please enter " + Quoted("Y") + " or " + Quoted("N") + " ", kWarningColours.text,
-              kWarningColours.face);
+    ShowHint(27, " please enter " + Quoted("Y") + " or " + Quoted("N") + " ");
   }
 }
 

@@ -43,7 +43,7 @@ int ChooseButton(const ChoiceLayout& layout) {
     if (choice.empty()) continue;
     for (int i = 0; i < count; ++i)
       if (choice == layout.buttons[i].choice) chosen = i;
-    if (chosen < 0) PutTextAt(layout.hintColumn, 30, layout.hint, kWarningColours.text, kWarningColours.face);
+    if (chosen < 0) ShowHint(layout.hintColumn, layout.hint);
   }
   const ChoiceButton& b = layout.buttons[chosen];
   PressButton(b.row, b.column, b.label, layout.pressDark, layout.pressLight);

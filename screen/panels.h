@@ -97,6 +97,9 @@ struct ScreenImage {
 void SaveScreenImage(ScreenImage& image);
 void RestoreScreenImage(ScreenImage& image);
 
+// A hint on the bottom row, in the warning colours.
+void ShowHint(int column, std::string_view text);
+
 // The language's text output in a colour, at a cell (LOCATE, COLOR, PRINT;
 // no line feed). In the graphics mode the cells get attribute 0 behind them.
 void PrintAt(int row, int column, std::string_view text);

@@ -68,6 +68,10 @@ void PutTextAt(int column, int row, std::string_view text, int foreground, int b
   PutText(column, row, text, foreground, background);
 }
 
+void ShowHint(int column, std::string_view text) {
+  PutTextAt(column, 30, text, kWarningColours.text, kWarningColours.face);
+}
+
 void PrintAt(int row, int column, std::string_view text) {
   bios::SetCursor(row, column);
   bios::Print(text);

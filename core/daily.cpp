@@ -37,10 +37,7 @@ float RecordWeight(const std::string& record) {
   boxRow = 11;
   ShowTextBox();
   dos::CloseAll();
-  SetMessageLines({"press any key to leave SCALEPAD"});
-  boxRow = 26;
-  ShowPanelBox();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(26, "press any key to leave SCALEPAD");
   control::EndProgram();
 }
 
@@ -53,10 +50,7 @@ float RecordWeight(const std::string& record) {
                        "."});
   boxRow = 12;
   ShowTextBox();
-  SetMessageLines({"press any key to continue"});
-  boxRow = 23;
-  ShowPanelBox();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(23);
   vga::SetMode(3);
   control::EndProgram();
 }
@@ -112,7 +106,7 @@ void DailyQuestion() {
   boxRow = 10;
   ShowTextBox();
   std::string answer = ChoicePrompt(ChoiceInstance::DailyQuestion);
-  vga::FillRectangle(0, 112, 639, 479, 3);
+  FillBackground(112);
   if (answer == "Y") return;
   if (answer == "N") {
     RecordNoWeight();
@@ -122,11 +116,8 @@ void DailyQuestion() {
   boxRow = 14;
   ShowTextBox();
   LoadDatabase();
-  SetMessageLines({recordCount == 0 ? "press any key to review a sample graph"
-                                    : "press any key to leave the SCALEPAD program"});
-  boxRow = 20;
-  ShowPanelBox();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(20, recordCount == 0 ? "press any key to review a sample graph"
+                                       : "press any key to leave the SCALEPAD program");
   if (recordCount == 0) SampleGraphThenMenu();
   control::EndProgram();
 }
@@ -146,11 +137,8 @@ void RecordNoWeight() {
   enteredWeight = 0;
   AppendTodayRecord(enteredWeight);
   std::string name = Trim(userName);
-  SetMessageLines({countBefore > 0 ? "please press any key to continue " + name
-                                   : "press any key to see a sample graph " + name});
-  boxRow = 23;
-  ShowPanelBox();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(23, countBefore > 0 ? "please press any key to continue " + name
+                                      : "press any key to see a sample graph " + name);
   if (countBefore == 0) SampleGraphThenMenu();
 }
 

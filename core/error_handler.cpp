@@ -10,6 +10,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/vga.h"
+#include "screen/keyboard_mouse.h"
 #include "screen/menu.h"
 #include "screen/panels.h"
 
@@ -55,11 +56,9 @@ void ShowErrorLines(std::vector<std::string> lines) {
   boxRow = 12;
   boxColumn = 0;
   centreLines = 1;
-  textColour = 4;
-  faceColour = 1;
+  SetColours(kWarningColours);
   ShowPanelBox();
-  textColour = 2;  // the standard panel text on the standard face
-  faceColour = 6;
+  SetColours(kNormalColours);
   DisplayOn();
 }
 

@@ -21,12 +21,7 @@ namespace {
                    "two copies at once could lose a weight you entered."});
   boxRow = 12;
   ShowTextBox();
-  SetMessageLines({"press any key to exit"});
-  boxRow = 20;
-  centreLines = 1;
-  ShowPanelBox();
-  DisplayOn();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(20, "press any key to exit");
   control::EndProgram();
 }
 

@@ -8,12 +8,22 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/vga.h"
+#include "screen/choice.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 
 namespace {
 
 bool IsExtendedKey(const std::string& k) { return k.size() == 2 && k[0] == '\0'; }
+
+// The field's reading of a key: the arrows edit, and for the table editor any
+// extended key ends the input so that the editor moves on.
+std::string FieldKey(const std::string& k, bool endOnExtended) {
+  if (endOnExtended && IsExtendedKey(k)) return kEnter;
+  if (k == kLeft) return kBackspace;
+  if (k == kRight) return " ";
+  return k;
+}
 
 void DrawUnderscore(int row, int column, int foreground, int background) {
   PutTextAt(column, row, "_", foreground, background);
@@ -36,10 +46,7 @@ std::string EditField(int row, int column, int maxLength, int foreground, int ba
     } else {
       WaitKey(key);
     }
-    std::string k = key;
-    if (initialKeyFlag == 1 && IsExtendedKey(k)) k = kEnter;  // the table editor moves on
-    if (k == kLeft) k = kBackspace;
-    if (k == kRight) k = " ";
+    const std::string k = FieldKey(key, initialKeyFlag == 1);
     if (k == kEnter) {
       if (length < maxLength) DrawUnderscore(row, column + length, foreground, background);
       return result;
@@ -64,17 +71,15 @@ std::string EditField(int row, int column, int maxLength, int foreground, int ba
 
 namespace {
 
-struct ChoiceButton {
-  const char* label;
-  int boxRow, boxColumn;
-  int underlineX1, underlineX2, underlineY;
-  int hitX1, hitX2, hitY1, hitY2;  // strict bounds
-  const char* choice;
-  int pressRow, pressColumn;
+// A choice screen: its buttons, the underline under each button's letter, the
+// label nudged on the default button, and the hint.
+struct Underline {
+  int x1, x2, y;
 };
 
-struct ChoiceLayout {
+struct ChoiceScreen {
   std::array<ChoiceButton, 3> buttons;
+  std::array<Underline, 3> underlines;
   int buttonCount;
   bool nudge;
   int nudgeRow, nudgeColumn;
@@ -83,29 +88,30 @@ struct ChoiceLayout {
   int hintColumn;
 };
 
-const ChoiceLayout& Layout(ChoiceInstance instance) {
-  static const ChoiceLayout kDaily = {
-      {{{" Yes ", 13, 19, 167, 175, 206, 139, 221, 181, 221, "Y", 12, 19},
-        {"  No ", 16, 19, 171, 179, 254, 139, 221, 228, 269, "N", 15, 19},
-        {"Later", 19, 19, 159, 167, 302, 139, 221, 275, 317, "L", 18, 19}}},
+// Yes and No side by side, pressed at `row`; No is the default.
+constexpr ChoiceScreen YesNoScreen(int row) {
+  const int top = 16 * row - 13, bottom = 16 * row + 29, underline = 16 * row + 14;
+  return {{{{"Y", "Yes", row, 31, 235, 301, top, bottom}, {"N", " No", row, 44, 339, 403, top, bottom}, {}}},
+          {{{255, 263, underline}, {363, 371, underline}, {}}},
+          2, true, row + 1, 43, " No",
+          " please click on a button or press \"Y\" or \"N\" ", 18};
+}
+
+const ChoiceScreen& Screen(ChoiceInstance instance) {
+  static const ChoiceScreen kDaily = {
+      {{{"Y", " Yes ", 12, 19, 139, 221, 181, 221},
+        {"N", "  No ", 15, 19, 139, 221, 228, 269},
+        {"L", "Later", 18, 19, 139, 221, 275, 317}}},
+      {{{167, 175, 206}, {171, 179, 254}, {159, 167, 302}}},
       3, true, 16, 19, "  No ",
       " please click on a button or press \"Y\", \"N\", or \"L\" ", 15};
-  static const ChoiceLayout kProfile = {
-      {{{"Yes", 18, 31, 255, 263, 286, 235, 301, 259, 301, "Y", 17, 31},
-        {" No", 18, 44, 363, 371, 286, 339, 403, 259, 301, "N", 17, 44},
-        {}}},
-      2, true, 18, 43, " No",
-      " please click on a button or press \"Y\" or \"N\" ", 18};
-  static const ChoiceLayout kRemove = {
-      {{{"Yes", 19, 31, 255, 263, 302, 235, 301, 275, 317, "Y", 18, 31},
-        {" No", 19, 44, 363, 371, 302, 339, 403, 275, 317, "N", 18, 44},
-        {}}},
-      2, true, 19, 43, " No",
-      " please click on a button or press \"Y\" or \"N\" ", 18};
-  static const ChoiceLayout kDrive = {
-      {{{" A ", 25, 23, 199, 207, 398, 171, 237, 371, 413, "A", 24, 23},
-        {" B ", 25, 37, 311, 319, 398, 283, 349, 371, 413, "B", 24, 37},
-        {"Esc", 25, 51, 415, 439, 398, 395, 461, 371, 413, "\x1b", 24, 51}}},
+  static const ChoiceScreen kProfile = YesNoScreen(17);
+  static const ChoiceScreen kRemove = YesNoScreen(18);
+  static const ChoiceScreen kDrive = {
+      {{{"A", " A ", 24, 23, 171, 237, 371, 413},
+        {"B", " B ", 24, 37, 283, 349, 371, 413},
+        {"\x1b", "Esc", 24, 51, 395, 461, 371, 413}}},
+      {{{199, 207, 398}, {311, 319, 398}, {415, 439, 398}}},
       3, false, 0, 0, "",
       " please click on a button or press \"A\", \"B\", or \"Esc\" ", 14};
   switch (instance) {
@@ -117,54 +123,28 @@ const ChoiceLayout& Layout(ChoiceInstance instance) {
   return kDaily;
 }
 
-// The buttons use a parameter set of their own, so the caller's panel
-// settings (frame, row) stay as they were.
-void DrawChoiceButton(const ChoiceButton& b) {
-  PanelParameters p;
-  p.boxRow = b.boxRow;
-  p.boxColumn = b.boxColumn;
-  MessageLines lines;
-  lines[1] = b.label;
-  ShowPanelBox(p, lines);
-}
 
 }  // namespace
 
 std::string ChoicePrompt(ChoiceInstance instance) {
-  const ChoiceLayout& layout = Layout(instance);
-  for (int i = 0; i < layout.buttonCount; ++i) DrawChoiceButton(layout.buttons[i]);
-  if (layout.nudge) NudgeLabel(layout.nudgeRow, layout.nudgeColumn, layout.nudgeLabel);
+  const ChoiceScreen& screen = Screen(instance);
+  // The buttons use a parameter set of their own, so the caller's panel
+  // settings (frame, row) stay as they were.
+  for (int i = 0; i < screen.buttonCount; ++i) {
+    PanelParameters panel;
+    MessageLines lines;
+    ShowChoiceButton(screen.buttons[i], panel, lines);
+  }
+  if (screen.nudge) NudgeLabel(screen.nudgeRow, screen.nudgeColumn, screen.nudgeLabel);
   ShowMousePointer();
-  for (int i = 0; i < layout.buttonCount; ++i) {
-    const ChoiceButton& b = layout.buttons[i];
-    vga::Line(b.underlineX1, b.underlineY, b.underlineX2, b.underlineY, 2);
+  for (int i = 0; i < screen.buttonCount; ++i) {
+    const Underline& u = screen.underlines[i];
+    vga::Line(u.x1, u.y, u.x2, u.y, 2);
   }
-  const ChoiceButton* chosen = nullptr;
-  while (chosen == nullptr) {
-    std::string choice = UpperKey(PollKey());
-    if (instance == ChoiceInstance::DriveChoice && choice == "E") choice = kEsc;
-    if (mousePresent == 1) {
-      int state = 0;
-      GetMouseButtons(state);
-      if (state != 0) {
-        int x = 0, y = 0;
-        GetMousePosition(x, y);
-        choice = " ";
-        for (int i = 0; i < layout.buttonCount; ++i) {
-          const ChoiceButton& b = layout.buttons[i];
-          if (x > b.hitX1 && x < b.hitX2 && y > b.hitY1 && y < b.hitY2) choice = b.choice;
-        }
-      }
-    }
-    if (choice.empty()) continue;
-    for (int i = 0; i < layout.buttonCount; ++i)
-      if (choice == layout.buttons[i].choice) chosen = &layout.buttons[i];
-    if (chosen == nullptr) PutTextAt(layout.hintColumn, 30, layout.hint, 4, 1);
-  }
-  PressButton(chosen->pressRow, chosen->pressColumn, chosen->label, 11, 4);
-  ReleaseButton(chosen->pressRow, chosen->pressColumn, chosen->label, 11, 4);
-  HideMousePointer();
-  return chosen->choice;
+  const ChoiceLayout layout = {
+      std::span(screen.buttons.data(), static_cast<std::size_t>(screen.buttonCount)), screen.hint,
+      screen.hintColumn, instance == ChoiceInstance::DriveChoice, 11, 4};
+  return screen.buttons[ChooseButton(layout)].choice;
 }
 
 int FileExists(const std::string& name) {

@@ -1,5 +1,8 @@
 #include "core/startup.h"
 
+#include <initializer_list>
+#include <string>
+
 #include "core/daily.h"
 #include "core/error_handler.h"
 #include "core/one_copy.h"
@@ -10,6 +13,7 @@
 #include "database/profile.h"
 #include "graphs/graph_screens.h"
 #include "install/install.h"
+#include "install/install_directory.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
 #include "platform/dos_errors.h"
@@ -22,8 +26,7 @@
 
 namespace {
 
-const char* const kInstalledProgram = "c:\\brodmark\\scalepad\\scalepad.exe";
-const char* const kSavedDirectoryFile = "c:\\brodmark\\scalepad\\savedir.tmp";
+const std::string kInstalledProgram = InstalledFile("SCALEPAD.EXE");
 
 bool CommandHas(const char* word) { return commandLine.find(word) != std::string::npos; }
 
@@ -82,15 +85,10 @@ bool HoldsHeader(const char* name) {
       SetMessageLines({"There are no records in the SCALEPAD database!!!",
                        "You need at least 2 records to make a graph."});
     boxRow = 12;
-    textColour = 4;
-    faceColour = 1;
+    SetColours(kWarningColours);
     ShowTextBox();
     SetPanelColours();
-    SetMessageLines({"press any key to exit"});
-    boxRow = 18;
-    ShowPanelBox();
-    DisplayOn();
-    WaitKeyOrClick();
+    PressAnyKeyPanel(18, "press any key to exit");
     control::EndProgram();
   }
   LoadDatabase();
@@ -139,17 +137,22 @@ void DailySequence() {
   if (recordCount >= 2) ShowDailyGraphs();
 }
 
-[[noreturn]] void ClosingPrompt() {
-  NewPanelScreen();
-  SetMessageLines({"Press \"Y\" if you want to run SCALEPAD right now from its menu",
-                   "(press any other key to end the SCALEPAD program)"});
-  boxRow = 14;
+// The prompt in a centred panel at a row, then one key: true for "Y".
+bool PressedYes(int row, std::initializer_list<std::string> prompt) {
+  SetMessageLines(prompt);
+  boxRow = row;
   centreLines = 1;
-  frameWidth = 0;
   ShowPanelBox();
   DisplayOn();
   WaitKey(key);
-  if (UpperKey(key) == "Y") MenuStart();
+  return UpperKey(key) == "Y";
+}
+
+[[noreturn]] void ClosingPrompt() {
+  NewPanelScreen();
+  if (PressedYes(14, {"Press \"Y\" if you want to run SCALEPAD right now from its menu",
+                      "(press any other key to end the SCALEPAD program)"}))
+    MenuStart();
   control::EndProgram();
 }
 
@@ -159,13 +162,8 @@ void DailySequence() {
                    "SCALEPAD can automatically self install"});
   boxRow = 12;
   ShowTextBox();
-  SetMessageLines({"press \"Y\" if you want SCALEPAD to self install",
-                   "press any other key to exit"});
-  boxRow = 20;
-  centreLines = 1;
-  ShowPanelBox();
-  WaitKey(key);
-  if (UpperKey(key) == "Y") SelfInstall();
+  if (PressedYes(20, {"press \"Y\" if you want SCALEPAD to self install", "press any other key to exit"}))
+    SelfInstall();
   control::EndProgram();
 }
 
@@ -182,26 +180,13 @@ void DailySequence() {
                    "When SCALEPAD is run again, your first graph will be created."});
   boxRow = 17;
   ShowTextBox();
-  SetMessageLines({"please press any key to see a sample graph"});
-  boxRow = 25;
-  ShowPanelBox();
-  DisplayOn();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(25, "please press any key to see a sample graph");
   ShowSampleGraph();
   ShowMenuIntro();
   MenuStart();
 }
 
 }  // namespace
-
-void SetMessageLines(std::initializer_list<std::string> lines) {
-  int i = 1;
-  for (const std::string& line : lines) {
-    if (i >= static_cast<int>(messageLines.size()) - 1) break;
-    messageLines[i++] = line;
-  }
-  messageLines[i] = "";
-}
 
 void TitleBox() {
   NewPanelScreen();

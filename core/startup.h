@@ -1,7 +1,6 @@
 // The start-up sequence and command-word dispatch of the main program.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 
 // The whole run; never returns normally.
@@ -13,6 +12,3 @@ void ContinueAtTodaysWeight();
 // header records.
 void DatabaseCheck();
 void TitleBox();
-
-// Fills messageLines 1.. with the lines and ends the list after them.
-void SetMessageLines(std::initializer_list<std::string> lines);

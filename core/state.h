@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "screen/keyboard_mouse.h"  // key, mousePresent
-
 extern int menuMode;           // the menu has been entered; steps return to it
 extern int exampleDatabase;    // the sample database is used instead of SCALEPAD.DTA
 extern int documentationOnly;  // "?": the menu offers only the documentation

@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "database/dates.h"
 #include "database/number_text.h"
+#include "install/install_directory.h"
 #include "platform/dos_files.h"
 
 namespace {
@@ -27,7 +28,7 @@ bool Put(int record, const std::string& text) {
 }  // namespace
 
 std::string DatabaseName() {
-  return exampleDatabase ? "\\brodmark\\scalepad\\Example.dta" : "scalepad.dta";
+  return exampleDatabase ? kInstallFolder + "\\Example.dta" : "scalepad.dta";
 }
 
 void OpenDatabase() {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/state.h"
+#include "screen/keyboard_mouse.h"
 #include "database/number_text.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"

@@ -14,12 +14,11 @@
 
 namespace {
 
-constexpr int kBackground = 3;
 
-void ClearBelowTitle() { vga::FillRectangle(0, 128, 639, 479, kBackground); }
+void ClearBelowTitle() { FillBackground(128); }
 
 void Hint(int column, const std::string& text) {
-  PutTextAt(column, 30, text, 4, 1);
+  ShowHint(column, text);
   timer::Beep();
 }
 
@@ -84,12 +83,9 @@ void FirstRunIntroduction() {
                    "printed graphs.  You can enter up to one weight a day."});
   boxRow = 12;
   ShowTextBox();
-  SetMessageLines({"press any key to continue"});
-  boxRow = 26;
-  ShowPanelBox();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(26);
   if (CurrentDrive() < 2) {
-    vga::FillRectangle(0, 0, 639, 479, kBackground);
+    FillBackground();
     SelfInstall();
   }
 }
@@ -110,7 +106,7 @@ void ProfileDialog() {
     frameColour = 3;
     ShowTextBox();
     frameWidth = 0;
-    vga::FillRectangle(0, 463, 639, 479, kBackground);
+    FillBackground(463);
     while (!GoalInRange(goalWeight)) {
       SetMessageLines({"Please enter your weight goal.  ___ lbs"});
       boxRow = 20;

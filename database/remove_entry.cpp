@@ -1,7 +1,6 @@
 #include "database/remove_entry.h"
 
 #include "core/prompts.h"
-#include "core/startup.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "graphs/graph_screens.h"
@@ -64,12 +63,8 @@ void RemoveAfterGraph() {
     frameWidth = 10;
     frameColour = 3;
     ShowTextBox();
-    SetMessageLines({recordCount > 1 ? "press any key to see remaining data plotted"
-                                     : "press any key to continue"});
-    boxRow = 18;
-    ShowPanelBox();
-    DisplayOn();
-    WaitKeyOrClick();
+    PressAnyKeyPanel(18, recordCount > 1 ? "press any key to see remaining data plotted"
+                                         : "press any key to continue");
     if (recordCount > 1) {
       graphTitle = "All of your Weight Data - Last Entry Just Removed";
       ShowGraph();
@@ -90,11 +85,7 @@ void RemoveOnlyWeight() {
   boxRow = 12;
   centreLines = 1;
   ShowTextBox();
-  SetMessageLines({"press any key to continue"});
-  boxRow = 18;
-  ShowPanelBox();
-  DisplayOn();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(18);
 }
 
 }  // namespace

@@ -51,15 +51,11 @@ int RecordsToMerge(int file) {
 
 void ShowError(int row, const std::vector<std::string>& lines, int promptRow) {
   boxRow = row;
-  textColour = 4;
-  faceColour = 1;
+  SetColours(kWarningColours);
   for (std::size_t i = 0; i < lines.size(); ++i) messageLines[i + 1] = lines[i];
   ShowTextBox();
-  boxRow = promptRow;
-  messageLines[1] = "press any key to continue";
-  ShowPanelBox();
+  PressAnyKeyPanel(promptRow);
   SetPanelColours();
-  WaitKeyOrClick();
 }
 
 // The merged file's bytes; counts the records taken from the other database.
@@ -148,7 +144,7 @@ void ShowExplanation() {
 void SynchroniseDatabases() {
   std::string other;
   for (;;) {
-    vga::FillRectangle(0, 0, 639, 479, 3);
+    FillBackground();
     int drive = CurrentDrive();
     driveLetter = std::string(1, char('A' + drive));
     if (drive == 0 || drive == 1) {
@@ -158,17 +154,14 @@ void SynchroniseDatabases() {
       messageLines[2] = "This part of the SCALEPAD program will only work when";
       messageLines[3] = "the database file is on your hard disk.";
       ShowTextBox();
-      boxRow = 20;
-      messageLines[1] = "press any key to continue";
-      ShowPanelBox();
-      WaitKeyOrClick();
+      PressAnyKeyPanel(20);
       return;
     }
     ShowExplanation();
     std::string choice = ChoicePrompt(ChoiceInstance::DriveChoice);
     if (choice == kEsc) return;
     driveLetter = choice;
-    vga::FillRectangle(0, 112, 639, 479, 3);
+    FillBackground(112);
     boxRow = 12;
     messageLines[1] = "checking files ... ";
     ShowTextBox();

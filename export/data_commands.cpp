@@ -10,6 +10,7 @@
 #include "database/number_text.h"
 #include "database/safe_replace.h"
 #include "export/dated_csv.h"
+#include "install/install_directory.h"
 #include "platform/database_lock.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const char* const kFolder = "C:\\BRODMARK\\SCALEPAD";
 const char* const kDatabase = "SCALEPAD.DTA";
 const char* const kBackup = "SCALEPAD.BKK";
 const char* const kTemporary = "BRODMARK.$$$";
@@ -39,13 +39,13 @@ std::string DosError(int code) {
   }
 }
 
-std::string DosName(const char* name) { return std::string(kFolder) + "\\" + name; }
+std::string DosName(const char* name) { return InstalledFile(name); }
 
 // Makes the install folder the current directory; false when SCALEPAD has
 // not been installed there.
 bool EnterFolder() {
   dos::ErrorTrap trap;
-  return dos::SetCurrentDrive(2) && dos::ChangeDirectory(kFolder) && trap.code == 0;
+  return dos::SetCurrentDrive(2) && dos::ChangeDirectory(kInstallDirectory) && trap.code == 0;
 }
 
 bool DatabaseExists(int& error) {
@@ -141,14 +141,14 @@ int ImportWeightLog(const ImportRequest& request) {
   if (!hostfile::ReadRegular(request.file, kMaxLogBytes, bytes, why))
     return Refuse(request.file + " " + why + "; nothing was changed");
   if (!EnterFolder())
-    return Refuse(std::string("SCALEPAD is not installed in ") + kFolder +
+    return Refuse(std::string("SCALEPAD is not installed in ") + kInstallDirectory +
                   ": run \"scalepad install\" first; nothing was changed");
   // One place takes the lock: before the database is read, held to the end.
-  std::optional<std::string> folder = dos::HostPath(kFolder);
+  std::optional<std::string> folder = dos::HostPath(kInstallDirectory);
   DatabaseLock lock = folder ? LockDatabaseFolder(*folder) : DatabaseLock::Failed;
   if (lock == DatabaseLock::TakenByAnother)
     return Refuse("SCALEPAD is running: end it first; nothing was changed");
-  if (lock != DatabaseLock::Held) return Refuse(std::string("cannot lock ") + kFolder + "; nothing was changed");
+  if (lock != DatabaseLock::Held) return Refuse(std::string("cannot lock ") + kInstallDirectory + "; nothing was changed");
 
   WeightLog log = ReadWeightLog(bytes, request.unit, Today());
   if (!log.error.empty()) return Refuse(request.file + ": " + log.error + "; nothing was changed");
@@ -191,9 +191,9 @@ int ExportDatedCsv(const std::string& file) {
     return Refuse(std::string("there is no ") + DosName(kDatabase) + " to export");
   // The export never lands among the program's own files (over the database,
   // say): the DOS names there are matched without regard to case.
-  std::optional<std::string> folder = dos::HostPath(kFolder);
+  std::optional<std::string> folder = dos::HostPath(kInstallDirectory);
   if (folder && hostfile::InFolder(file, *folder))
-    return Refuse(file + " is in " + kFolder + ", the program's own folder: choose another place");
+    return Refuse(file + " is in " + kInstallDirectory + ", the program's own folder: choose another place");
   std::vector<std::string> records;
   if (!ReadDatabaseRecords(records, error)) return Refuse(DosName(kDatabase) + ": " + DosError(error));
   records.erase(records.begin(), records.begin() + std::min<std::size_t>(3, records.size()));

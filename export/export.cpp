@@ -7,6 +7,7 @@
 #include "export/export_formats.h"
 #include "platform/dos_files.h"
 #include "platform/vga.h"
+#include "screen/choice.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 
@@ -26,7 +27,7 @@ bool WriteExportFile(const std::string& name, const std::string& bytes) {
 
 void ShowSaved(int fillTop, const std::string& name) {
   std::string drive(1, char('A' + CurrentDrive()));
-  vga::FillRectangle(0, fillTop, 639, 479, 3);
+  FillBackground(fillTop);
   boxRow = 15;
   centreLines = 1;
   messageLines[1] = "data has been saved to " + kQuote + drive + ":" + name + kQuote;
@@ -36,17 +37,18 @@ void ShowSaved(int fillTop, const std::string& name) {
 }
 
 
-// Mouse hits on the four buttons, or "" for a click between them.
-std::string ButtonUnderPointer() {
-  int x = 0, y = 0;
-  GetMousePosition(x, y);
-  if (!(x > 82 && x < 149)) return "";
-  if (y > 259 && y < 301) return "I";
-  if (y > 306 && y < 349) return "D";
-  if (y > 355 && y < 398) return "C";
-  if (y > 403 && y < 445) return kEsc;
-  return "";
-}
+// The four buttons from the top: dIf, Dbf, Csv and Esc.
+const ChoiceButton kButtons[] = {
+    {"I", "dIf", 17, 12, 82, 149, 259, 301},
+    {"D", "Dbf", 20, 12, 82, 149, 306, 349},
+    {"C", "Csv", 23, 12, 82, 149, 355, 398},
+    {"\x1b", "Esc", 26, 12, 82, 149, 403, 445},
+};
+
+const ChoiceLayout kChoices = {
+    kButtons,
+    " please click on a button or press \"I\", \"D\", \"C\", or \"Esc\" ",
+    11, true, 11, 4};
 
 void DrawChoiceScreen() {
   boxRow = 8;
@@ -67,13 +69,7 @@ void DrawChoiceScreen() {
   for (int i = 0; i < 12; ++i) messageLines[i + 1] = descriptions[i];
   ShowTextBox();
 
-  const char* labels[4] = {"dIf", "Dbf", "Csv", "Esc"};
-  for (int b = 0; b < 4; ++b) {
-    boxRow = 18 + 3 * b;
-    boxColumn = 12;
-    messageLines[1] = labels[b];
-    ShowPanelBox();
-  }
+  for (const ChoiceButton& b : kButtons) ShowChoiceButton(b, sharedPanel, messageLines);
   vga::Line(111, 286, 119, 286, 2);
   vga::Line(103, 334, 113, 334, 2);
   vga::Line(103, 382, 113, 382, 2);
@@ -85,33 +81,7 @@ void DrawChoiceScreen() {
 void ExportWeights() {
   DrawChoiceScreen();
   ShowMousePointer();
-  std::string choice;
-  for (;;) {
-    choice = UpperKey(PollKey());
-    if (choice == "E") choice = kEsc;
-    if (mousePresent) {
-      int buttons = 0;
-      GetMouseButtons(buttons);
-      if (buttons != 0) {
-        choice = ButtonUnderPointer();
-        if (choice.empty()) choice = " ";  // a click beside the buttons
-      }
-    }
-    if (choice == "I" || choice == "D" || choice == "C" || choice == kEsc) break;
-    if (!choice.empty()) {
-      PutTextAt(11, 30,
-                " please click on a button or press " + kQuote + "I" + kQuote + ", " + kQuote + "D" +
-                    kQuote + ", " + kQuote + "C" + kQuote + ", or " + kQuote + "Esc" + kQuote + " ",
-                4, 1);
-      textColour = 2;
-      faceColour = 6;
-    }
-  }
-  int row = choice == "I" ? 17 : choice == "D" ? 20 : choice == "C" ? 23 : 26;
-  std::string label = choice == "I" ? "dIf" : choice == "D" ? "Dbf" : choice == "C" ? "Csv" : "Esc";
-  PressButton(row, 12, label, 11, 4);
-  ReleaseButton(row, 12, label, 11, 4);
-  HideMousePointer();
+  const std::string choice = kButtons[ChooseButton(kChoices)].choice;
   if (choice == "I") WriteDifFile();
   if (choice == "D") WriteDbfFile();
   if (choice == "C") WriteCsvFile();

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kBandTop = 119;     // y of scaleTop
-constexpr int kBandBottom = 422;  // y of scaleBottom
-
 template <std::size_t N>
 void DrawGlyph(const std::array<std::uint16_t, N>& glyph, int base) {
   for (std::size_t r = 0; r < N; ++r)
@@ -59,7 +56,7 @@ float GraphX(int index) {
 float GraphY(float weight) {
   float height = scaleTop - scaleBottom;
   if (height == 0) return kBandBottom;
-  return kBandBottom - 303 * (weight - scaleBottom) / height;
+  return kBandBottom - kBandHeight * (weight - scaleBottom) / height;
 }
 
 void SetUpGraphScreen() {

@@ -1,6 +1,11 @@
 // The weight graph engine: screen set-up, frame, scale, caption and points.
 #pragma once
 
+// The pixel rows of scaleTop and scaleBottom: the band the weights are drawn in.
+constexpr int kBandTop = 119;
+constexpr int kBandBottom = 422;
+constexpr int kBandHeight = kBandBottom - kBandTop;
+
 extern float scaleTop;
 extern float lowestWeight;
 extern float scaleBottom;

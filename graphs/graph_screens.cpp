@@ -87,11 +87,7 @@ void ShowDetailedGraphMessage() {
   boxRow = 13;
   messageLines[1] = "You will get a much more detailed graph when you enter more data!";
   ShowTextBox();
-  boxRow = 22;
-  messageLines[1] = "press any key to continue";
-  ShowPanelBox();
-  DisplayOn();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(22);
 }
 
 void ShowDailyGraphs() {

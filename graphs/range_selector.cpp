@@ -52,7 +52,7 @@ void ShowInstructions() {
   SaveScreenImage(image);
   bios::ClearScreen();
   SetPanelColours();
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   boxRow = 8;
   const char* lines[] = {
       "Instructions for Selecting Points to Display",
@@ -71,10 +71,7 @@ void ShowInstructions() {
   };
   for (int i = 0; i < 13; ++i) messageLines[i + 1] = lines[i];
   ShowTextBox();
-  boxRow = 25;
-  messageLines[1] = "press any key to continue";
-  ShowPanelBox();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(25);
   RestoreScreenImage(image);
 }
 

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr float kBandTop = 119;
-constexpr float kBandBottom = 422;
-
 // The slope as fitted, before it is cut to single precision. The texts are
 // computed from it: in single precision a whole loss of 2 lbs a week comes
 // out a hair below -2.00 and is cut down to -2.01.

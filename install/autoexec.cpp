@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/error_handler.h"
-#include "core/startup.h"
 #include "install/install.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
@@ -24,7 +23,7 @@ const char* const kTemporary = "c:\\AUTOEXEC.$$";  // + "$", or a digit when tha
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void Explain() {
-  vga::FillRectangle(0, 128, 639, 479, 3);
+  FillBackground(128);
   SetMessageLines({"The SCALEPAD software has been copied to your hard disk!", " ",
                    "It is very convenient for SCALEPAD to run every time you start or reboot",
                    "your computer.  This can be accomplished by adding the following lines to",
@@ -51,7 +50,7 @@ std::string AskYesNo() {
     WaitKey(key);
     key = UpperKey(key);
     if (key == "Y" || key == "N") return key;
-    PutTextAt(27, 30, " please enter " + Quoted("Y") + " or " + Quoted("N") + " ", 4, 1);
+    ShowHint(27, " please enter " + Quoted("Y") + " or " + Quoted("N") + " ");
   }
 }
 
@@ -136,7 +135,7 @@ void ChangeBootFile(bool exists) {
 void OfferAutoexecChange() {
   Explain();
   const std::string answer = AskYesNo();
-  vga::FillRectangle(0, 128, 639, 479, 3);
+  FillBackground(128);
   if (answer == "N") return;
 
   int code = BootFileState();

@@ -80,12 +80,13 @@ void CopyPiece(std::int64_t offset, std::int64_t count) {
 
 }  // namespace
 
-int CopyFile(const std::string& source, const std::string& destination, int textColour,
-             int faceColour, int lightColour, int darkColour, int frameColour, int frameWidth,
-             int row, int errorColour) {
+int CopyFile(const std::string& source, const std::string& destination,
+             const PanelParameters& panel, int errorColour) {
   dos::CloseAll();
 
   std::string line = "copying " + Quoted(source) + " to " + Quoted(destination);
+  const int row = panel.boxRow;
+  const int textColour = panel.textColour, faceColour = panel.faceColour;
   int progressRow = row + 1;
   copyMessageLines = {};
   if (line.size() > 75) {
@@ -97,15 +98,8 @@ int CopyFile(const std::string& source, const std::string& destination, int text
     copyMessageLines[1] = line;
     copyMessageLines[2] = " ";
   }
-  PanelParameters panel;
-  panel.boxRow = row;
-  panel.textColour = textColour;
-  panel.faceColour = faceColour;
-  panel.lightColour = lightColour;
-  panel.darkColour = darkColour;
-  panel.frameColour = frameColour;
-  panel.frameWidth = frameWidth;
-  ShowTextBox(panel, copyMessageLines);
+  PanelParameters box = panel;  // the box resets its placement after drawing
+  ShowTextBox(box, copyMessageLines);
   DisplayOn();
 
   timer::Pause(0.1);

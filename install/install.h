@@ -4,10 +4,13 @@
 #include <array>
 #include <string>
 
+#include "screen/panels.h"
+
 [[noreturn]] void SelfInstall();
-int CopyFile(const std::string& source, const std::string& destination, int textColour,
-             int faceColour, int lightColour, int darkColour, int frameColour, int frameWidth,
-             int row, int errorColour);
+// Copies one file under a text box drawn with the panel's colours, frame
+// and row; an error shows on rows 29 and 30 in the error colour. 0 when copied.
+int CopyFile(const std::string& source, const std::string& destination,
+             const PanelParameters& panel, int errorColour);
 int TryChangeDirectory(const std::string& path);
 void OfferAutoexecChange();
 

@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "core/prompts.h"
 #include "install/install.h"
+#include "install/install_directory.h"
 #include "platform/control.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
@@ -28,8 +29,6 @@ const std::array<const char*, kDistributionCount> distributionList = {
 };
 
 namespace {
-
-const char* const kInstallDirectory = "C:\\BRODMARK\\SCALEPAD";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -68,7 +67,7 @@ void Welcome() {
 void AskDrive() {
   const std::string letters = Quoted("A") + ", " + Quoted("B") + ", " + Quoted("C") + ", " +
                               Quoted("D") + ", or " + Quoted("E");
-  vga::FillRectangle(0, 112, 639, 479, 3);
+  FillBackground(112);
   SetPanelColours();
   SetMessageLines({"Is the Installation Software in drive " + letters + "?",
                    "please press " + letters + " (or " + Quoted("Esc") + " to exit)"});
@@ -127,7 +126,7 @@ void MakeInstallDirectories() {
   std::string directory = dos::CurrentDirectory(drive);
   dos::SetCurrentDrive(2);
   if (!TryChangeDirectory("c:\\brodmark")) dos::MakeDirectory("c:\\brodmark");
-  if (!TryChangeDirectory("c:\\brodmark\\scalepad")) dos::MakeDirectory("c:\\brodmark\\scalepad");
+  if (!TryChangeDirectory(kInstallDirectory)) dos::MakeDirectory(kInstallDirectory);
   dos::SetCurrentDrive(drive);
   dos::ChangeDirectory(directory);
 }
@@ -135,7 +134,7 @@ void MakeInstallDirectories() {
 // Steps 8 and 9: the whole list, in order. False after a copy error that the
 // user has seen; the caller asks for the drive again.
 bool CopyDistribution() {
-  vga::FillRectangle(0, 128, 639, 479, 3);
+  FillBackground(128);
   SetMessageLines({"copying SCALEPAD software to " + Quoted(kInstallDirectory)});
   boxRow = 17;
   ShowTextBox();
@@ -143,8 +142,10 @@ bool CopyDistribution() {
   for (const char* name : distributionList) {
     input::EndIfCloseRequested();  // a closed window ends the program between two files
     vga::FillRectangle(0, 224, 639, 320, 3);
-    int status = CopyFile(SourcePath(name), std::string(kInstallDirectory) + "\\" + name, 2, 6, 4,
-                          11, 3, frameWidth, 16, 1);
+    PanelParameters panel;  // the standard colours at row 16, in the current frame
+    panel.boxRow = 16;
+    panel.frameWidth = frameWidth;
+    int status = CopyFile(SourcePath(name), InstalledFile(name), panel, 1);
     if (status != 0) return false;
     timer::Pause(1.0);
   }
@@ -158,8 +159,8 @@ bool CopyDistribution() {
   DisplayOn();
   WaitKey(key);
   dos::SetCurrentDrive(2);
-  dos::ChangeDirectory("\\BRODMARK\\SCALEPAD");
-  loader::RunCommandLine("C:\\BRODMARK\\SCALEPAD\\SCALEPAD m");
+  dos::ChangeDirectory(kInstallFolder);
+  loader::RunCommandLine(InstalledFile("SCALEPAD") + " m");
   control::EndProgram();  // only when the installed copy could not be started
 }
 

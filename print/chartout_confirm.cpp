@@ -3,6 +3,7 @@
 
 #include "platform/vga.h"
 #include "print/chartout_state.h"
+#include "screen/choice.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 
@@ -10,17 +11,19 @@ namespace {
 
 const char kQuote = '"';
 
-void DrawButton(int row, const std::string& label) {
-  boxRow = row + 1;
-  boxColumn = 26;
-  edgeColour = 0;
-  frameWidth = 0;
-  messageLines[1] = label;
-  ShowPanelBox();
-}
+// Yes, No and Esc, from the top.
+const ChoiceButton kButtons[] = {
+    {"Y", "Yes", 17, 26, 195, 260, 257, 301},
+    {"N", " No", 20, 26, 195, 260, 307, 349},
+    {"\x1b", "Esc", 23, 26, 195, 260, 355, 397},
+};
+
+const ChoiceLayout kChoices = {kButtons, " click on a button or press \"Y\", \"N\", or \"Esc\" ", 17,
+                               true, 5, 4};
+
 
 void DrawConfirmation() {
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   SetPanelColours();
   frameWidth = 0;
   messageLines[1] = "The installed printer driver is:  " + std::string(1, kQuote) + driverFile + kQuote;
@@ -39,9 +42,9 @@ void DrawConfirmation() {
   textColour = 0;
   lightColour = 4;
   darkColour = 5;
-  DrawButton(17, "Yes");
-  DrawButton(20, " No");
-  DrawButton(23, "Esc");
+  edgeColour = 0;
+  frameWidth = 0;
+  for (const ChoiceButton& b : kButtons) ShowChoiceButton(b, sharedPanel, messageLines);
   vga::Line(216, 286, 223, 286, 2);
   vga::Line(224, 334, 231, 334, 2);
   vga::Line(216, 382, 223, 382, 2);
@@ -51,47 +54,13 @@ void DrawConfirmation() {
   ShowMousePointer();
 }
 
-// "Y", "N" or Esc, from the keyboard or a click on a button.
-std::string ConfirmationChoice() {
-  const std::string hint = " click on a button or press \"Y\", \"N\", or \"Esc\" ";
-  while (true) {
-    std::string k = UpperKey(PollKey());
-    if (k == "E") k = kEsc;
-    bool invalid = !k.empty() && k != "Y" && k != "N" && k != kEsc;
-    if (mousePresent) {
-      int buttons = 0;
-      GetMouseButtons(buttons);
-      if (buttons != 0) {
-        int x = 0, y = 0;
-        GetMousePosition(x, y);
-        invalid = true;
-        if (x > 195 && x < 260) {
-          if (y > 257 && y < 301) k = "Y", invalid = false;
-          else if (y > 307 && y < 349) k = "N", invalid = false;
-          else if (y > 355 && y < 397) k = kEsc, invalid = false;
-        }
-      }
-    }
-    if (invalid) {
-      PutTextAt(17, 30, hint, 4, 1);
-      continue;
-    }
-    if (k == "Y" || k == "N" || k == kEsc) return k;
-  }
-}
-
 }  // namespace
 
 void ConfirmationDialog() {
   while (true) {
     if (portCode == kPortExit) RestartMainProgram(sampleFlag);
     DrawConfirmation();
-    std::string choice = ConfirmationChoice();
-    int row = choice == "Y" ? 17 : choice == "N" ? 20 : 23;
-    const char* label = choice == "Y" ? "Yes" : choice == "N" ? " No" : "Esc";
-    PressButton(row, 26, label, 5, 4);
-    ReleaseButton(row, 26, label, 5, 4);
-    HideMousePointer();
+    const std::string choice = kButtons[ChooseButton(kChoices)].choice;
     if (choice == kEsc) RestartMainProgram(sampleFlag);
     if (choice == "Y") break;
     SelectPrinter();

@@ -2,6 +2,7 @@
 // scrolled one line at a time with the video BIOS.
 #include <string>
 
+#include "install/install_directory.h"
 #include "platform/bios_text.h"
 #include "platform/dos_files.h"
 #include "platform/vga.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-const char* const kPrinterList = "c:\\brodmark\\scalepad\\printers.txt";
+const std::string kPrinterList = InstalledFile("PRINTERS.TXT");
 constexpr int kListFile = 1;
 constexpr int kRecordLength = 71;
 constexpr int kFirstBottom = 23;

@@ -1,6 +1,8 @@
 // F1 in the driver list: two pages of instructions in the graphics mode,
 // then back to the list exactly as it was.
 #include <array>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "platform/bios_text.h"
@@ -13,10 +15,22 @@ namespace {
 
 const std::string q = "\"";
 
-void InstructionScreen() {
+// One page on a fresh panel screen: the text, the prompt below it, one key.
+std::string ShowInstructionPage(std::span<const std::string> lines, int textRow,
+                                std::initializer_list<std::string> prompt, int promptRow) {
   SetPanelColours();
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   frameWidth = 0;
+  int i = 1;
+  for (const std::string& line : lines) messageLines[i++] = line;
+  boxRow = textRow;
+  ShowTextBox();
+  SetMessageLines(prompt);
+  boxRow = promptRow;
+  centreLines = 1;
+  ShowPanelBox();
+  DisplayOn();
+  return NextKey();
 }
 
 void ShowWhatADriverIs() {
@@ -44,16 +58,7 @@ void ShowWhatADriverIs() {
       "LaserJet Series III printer, you will find the driver listed",
       "under " + q + "LaserJet/DesketJet - All Models" + q + ".",
   };
-  InstructionScreen();
-  int i = 1;
-  for (const std::string& line : lines) messageLines[i++] = line;
-  boxRow = 3;
-  ShowTextBox();
-  messageLines[1] = "press any key to continue";
-  boxRow = 28;
-  ShowPanelBox();
-  DisplayOn();
-  NextKey();
+  ShowInstructionPage(lines, 3, {"press any key to continue"}, 28);
 }
 
 std::string ShowHowToChoose() {
@@ -70,18 +75,10 @@ std::string ShowHowToChoose() {
       "     to exit without printing your graph -",
       "          press the " + q + "Esc" + q + " key",
   };
-  InstructionScreen();
-  int i = 1;
-  for (const std::string& line : lines) messageLines[i++] = line;
-  boxRow = 8;
-  ShowTextBox();
-  messageLines[1] = "press " + q + "Esc" + q + " to return to the SCALEPAD Menu";
-  messageLines[2] = "press any other key to select a printer driver";
-  boxRow = 23;
-  centreLines = 1;
-  ShowPanelBox();
-  DisplayOn();
-  return NextKey();
+  return ShowInstructionPage(lines, 8,
+                             {"press " + q + "Esc" + q + " to return to the SCALEPAD Menu",
+                              "press any other key to select a printer driver"},
+                             23);
 }
 
 }  // namespace

@@ -3,20 +3,27 @@
 
 #include "platform/vga.h"
 #include "print/chartout_state.h"
+#include "screen/choice.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 
 namespace {
 
-const char* const kLabels[] = {" 1 ", " 2 ", " 3 ", " 4 ", " 5 ", "Esc"};
+// The five ports and Esc, from the top; a button's index is its port code - 1.
+const ChoiceButton kButtons[] = {
+    {"1", " 1 ", 6, 15, 107, 173, 83, 125},    {"2", " 2 ", 9, 15, 107, 173, 131, 173},
+    {"3", " 3 ", 12, 15, 107, 173, 179, 221},  {"4", " 4 ", 15, 15, 107, 173, 227, 269},
+    {"5", " 5 ", 18, 15, 107, 173, 275, 317},  {"\x1b", "Esc", 21, 15, 107, 173, 323, 365},
+};
 
-int ButtonRow(int index) { return 6 + 3 * index; }
+const ChoiceLayout kChoices = {kButtons, " click on a button or press \"1\" - \"5\" or \"Esc\" ", 18,
+                               true, 11, 4};
 
 void DrawPortScreen() {
   InitGraphicsScreen();
   SetPanelPalette();
   SetPanelColours();
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   frameWidth = 0;
   for (int i = 1; i <= 20; ++i) messageLines[i] = " ";
   messageLines[1] = "How is your printer connected to your printer?";
@@ -28,14 +35,9 @@ void DrawPortScreen() {
   messageLines[19] = "           exit to the beginning menu without printing";
   boxRow = 4;
   ShowTextBox();
-  for (int i = 0; i < 6; ++i) {
-    boxRow = ButtonRow(i) + 1;
-    boxColumn = 15;
-    edgeColour = 0;
-    frameWidth = 0;
-    messageLines[1] = kLabels[i];
-    ShowPanelBox();
-  }
+  edgeColour = 0;
+  frameWidth = 0;
+  for (const ChoiceButton& b : kButtons) ShowChoiceButton(b, sharedPanel, messageLines);
   SetPanelColours();
   messageLines[1] = "Note:  most printers are connected to parallel port #1";
   boxRow = 27;
@@ -46,50 +48,9 @@ void DrawPortScreen() {
   ShowMousePointer();
 }
 
-// "1".."5" or Esc.
-std::string PortChoice() {
-  const std::string hint = " click on a button or press \"1\" - \"5\" or \"Esc\" ";
-  while (true) {
-    std::string k = UpperKey(PollKey());
-    if (k == "E") k = kEsc;
-    bool valid = k == kEsc || (k.size() == 1 && k[0] >= '1' && k[0] <= '5');
-    bool invalid = !k.empty() && !valid;
-    if (mousePresent) {
-      int buttons = 0;
-      GetMouseButtons(buttons);
-      if (buttons != 0) {
-        int x = 0, y = 0;
-        GetMousePosition(x, y);
-        invalid = true;
-        if (x > 107 && x < 173) {
-          const char* keys[] = {"1", "2", "3", "4", "5"};
-          for (int i = 0; i < 6; ++i) {
-            int low = 83 + 48 * i, high = 125 + 48 * i;
-            if (y > low && y < high) {
-              k = i < 5 ? keys[i] : kEsc;
-              invalid = false;
-              valid = true;
-            }
-          }
-        }
-      }
-    }
-    if (invalid) {
-      PutTextAt(18, 30, hint, 4, 1);
-      continue;
-    }
-    if (valid) return k;
-  }
-}
-
 }  // namespace
 
 void ChoosePort() {
   DrawPortScreen();
-  std::string choice = PortChoice();
-  int index = choice == kEsc ? 5 : choice[0] - '1';
-  PressButton(ButtonRow(index), 15, kLabels[index], darkColour, lightColour);
-  ReleaseButton(ButtonRow(index), 15, kLabels[index], darkColour, lightColour);
-  HideMousePointer();
-  portCode = index + 1;
+  portCode = ChooseButton(kChoices) + 1;
 }

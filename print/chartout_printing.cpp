@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "install/install_directory.h"
 #include "platform/bios_text.h"
 #include "platform/printer_kit.h"
 #include "platform/vga.h"
@@ -35,7 +36,7 @@ void PrintScreenImage(int marker, const std::string& driver, int port) {
 
   if (printkit::InitGraphicsKernel() != 0) return;
   if (printkit::SelectDisplayType(printkit::kDisplayVga640x480x16) != 0) return;
-  if (printkit::OpenDriverLibrary("c:\\brodmark\\scalepad\\PRINTDRV.LIB", 1, 0, 0) != 0) ShowLibraryMissing();
+  if (printkit::OpenDriverLibrary(InstalledFile("PRINTDRV.LIB"), 1, 0, 0) != 0) ShowLibraryMissing();
   printkit::PrinterDriver record;
   if (printkit::LoadDriver(driver, record) != 0) return;
   if (printkit::SelectDriver(record) != 0) return;

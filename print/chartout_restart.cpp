@@ -2,6 +2,7 @@
 // program's own error handler.
 #include <string>
 
+#include "install/install_directory.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
 #include "platform/dos_errors.h"
@@ -31,7 +32,7 @@ bool restarting = false;
 
 void RestartMainProgram(int sample) {
   restarting = true;
-  std::string command = "c:\\brodmark\\scalepad\\scalepad.exe win";
+  std::string command = InstalledFile("SCALEPAD.EXE") + " win";
   if (sample) command += " ExampleDatabaseLoaded";
   loader::RunCommandLine(command);
   // Only a failure that the handler let through comes back here.

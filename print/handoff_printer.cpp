@@ -46,16 +46,12 @@ bool WaitForPrinter() {
 
 void ShowPrinterNotReady() {
   SetPanelColours();
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   const char* lines[] = {"Your printer is not ready!", " ", "   Is it turned on?", "   Does it have paper?",
                          "   Is it on-line?", "   Are the cable connections secure?"};
   for (int i = 0; i < 6; ++i) messageLines[i + 1] = lines[i];
   boxRow = 8;
   ShowTextBox();
-  messageLines[1] = "press any key to continue";
-  boxRow = 19;
-  ShowPanelBox();
-  DisplayOn();
   FlushKeys();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(19);
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/prompts.h"
+#include "install/install_directory.h"
 #include "platform/program_loader.h"
 #include "platform/vga.h"
 #include "print/handoff.h"
@@ -13,18 +14,14 @@
 namespace {
 
 [[noreturn]] void ShowPrintProgramMissing() {
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   messageLines[1] = "cannot find the printer driver!";
   messageLines[2] = "please install SCALEPAD programs to directory:";
   messageLines[3] = "        \"C:\\BRODMARK\\SCALEPAD\\\"";
   SetPanelColours();
   boxRow = 10;
   ShowTextBox();
-  messageLines[1] = "press any key to see installation instructions";
-  boxRow = 20;
-  ShowPanelBox();
-  DisplayOn();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(20, "press any key to see installation instructions");
   FillHelpPage(2);
   ShowPrintableMessage();
   MenuStart();
@@ -33,14 +30,14 @@ namespace {
 }  // namespace
 
 void StartPrintProgram() {
-  if (!FileExists("C:\\BRODMARK\\SCALEPAD\\CHARTOUT.EXE")) ShowPrintProgramMissing();
+  if (!FileExists(InstalledFile("CHARTOUT.EXE"))) ShowPrintProgramMissing();
   if (!WaitForPrinter()) {
     frameWidth = 0;
     ShowPrinterNotReady();
     MenuRefresh();
   }
   // The graph stays on the screen for the print program to capture.
-  loader::LoadInPlace("c:\\brodmark\\scalepad\\chartout.exe", "");
+  loader::LoadInPlace(InstalledFile("CHARTOUT.EXE"), "");
   // Only a failure that the error handler let through comes back here.
   MenuRefresh();
 }

@@ -25,28 +25,31 @@ void DrawButtonBevel(int x, int y, int w, int lowRight, int highLeft) {
   vga::PutPixel(x + w + 4, y, highLeft);
 }
 
+// Pressed, the face moves 2 pixels down and right under a bevel lit from
+// below; released, it moves back under a bevel lit from above.
+void DrawButtonState(int row, int column, std::string_view label, int lowRight, int highLeft,
+                     bool pressed) {
+  const int x = 8 * (column - 1);
+  const int y = 16 * row - 12;
+  const int w = 8 * static_cast<int>(label.size()) + 32;
+  HideMousePointer();
+  DrawButtonBevel(x, y, w, lowRight, highLeft);
+  if (pressed)
+    vga::CopyRectangle(x + 6, y + 11, x + w - 8, y + 27, x + 8, y + 13);
+  else
+    vga::CopyRectangle(x + 8, y + 13, x + w - 8, y + 31, x + 6, y + 11);
+  ShowMousePointer();
+  timer::Pause(pressed ? 0.2 : 0.1);
+}
+
 }  // namespace
 
 void PressButton(int row, int column, std::string_view label, int dark, int light) {
-  const int x = 8 * (column - 1);
-  const int y = 16 * row - 12;
-  const int w = 8 * static_cast<int>(label.size()) + 32;
-  HideMousePointer();
-  DrawButtonBevel(x, y, w, light, dark);
-  vga::CopyRectangle(x + 6, y + 11, x + w - 8, y + 27, x + 8, y + 13);
-  ShowMousePointer();
-  timer::Pause(0.2);
+  DrawButtonState(row, column, label, light, dark, true);
 }
 
 void ReleaseButton(int row, int column, std::string_view label, int dark, int light) {
-  const int x = 8 * (column - 1);
-  const int y = 16 * row - 12;
-  const int w = 8 * static_cast<int>(label.size()) + 32;
-  HideMousePointer();
-  DrawButtonBevel(x, y, w, dark, light);
-  vga::CopyRectangle(x + 8, y + 13, x + w - 8, y + 31, x + 6, y + 11);
-  ShowMousePointer();
-  timer::Pause(0.1);
+  DrawButtonState(row, column, label, dark, light, false);
 }
 
 void NudgeLabel(int row, int column, std::string_view label) {

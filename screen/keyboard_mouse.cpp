@@ -50,7 +50,7 @@ void WaitKeyOrClick() {
     if (mousePresent == 1) {
       int state = 0;
       GetMouseButtons(state);
-      if (state != 0 && clickLatch == 0) key = "\r";
+      if (state != 0 && clickLatch == 0) key = kEnter;
       if (state == 0) clickLatch = 0;
     }
   }

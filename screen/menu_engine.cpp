@@ -100,28 +100,26 @@ void DrawMenuBar() {
 }
 
 void SetMenuPalette() {
-  vga::SetPalette(1, 0);
-  vga::SetPalette(2, 7);
-  vga::SetPalette(4, 48);
-  vga::SetPalette(5, 63);
-  vga::SetPalette(6, 35);
-  vga::SetPalette(8, 56);
-  vga::SetPalette(0, 0);
-  vga::SetBorder(0);
-  vga::SetPalette(15, 63);
+  SetPalettes({{1, 0}, {2, 7}, {4, 48}, {5, 63}, {6, 35}, {8, 56}, {0, 0}, {15, 63}}, 0);
+}
+
+// A panel on the menu's face, without an edge or frame.
+PanelParameters MenuPanel(int row, int column, int textColour, int lightColour) {
+  PanelParameters p;
+  p.boxRow = row;
+  p.boxColumn = column;
+  p.textColour = textColour;
+  p.faceColour = kMenuColours.face;
+  p.edgeColour = 0;
+  p.lightColour = lightColour;
+  p.darkColour = 4;
+  p.frameWidth = 0;
+  return p;
 }
 
 void DrawButton(int b) {
   const bool enabled = menuFlags[b][0] == 1;
-  PanelParameters p;
-  p.boxRow = 3;
-  p.boxColumn = engine.buttonColumn[b];
-  p.textColour = enabled ? 0 : 15;
-  p.faceColour = 2;
-  p.edgeColour = 0;
-  p.lightColour = 5;
-  p.darkColour = 4;
-  p.frameWidth = 0;
+  PanelParameters p = MenuPanel(3, engine.buttonColumn[b], enabled ? kMenuColours.text : 15, 5);
   MessageLines lines;
   lines[1] = buttonText[b];
   ShowPanelBox(p, lines);
@@ -276,16 +274,7 @@ void ShowInstructions() {
   HideMousePointer();
   ScreenImage image;
   SaveScreenImage(image);
-  PanelParameters p;
-  p.boxRow = 9;
-  p.boxColumn = 0;
-  p.centreLines = 0;
-  p.textColour = 0;
-  p.faceColour = 2;
-  p.edgeColour = 0;
-  p.lightColour = 15;
-  p.darkColour = 4;
-  p.frameWidth = 0;
+  PanelParameters p = MenuPanel(9, 0, kMenuColours.text, 15);
   MessageLines lines;
   for (size_t i = 0; i < kInstructions.size(); ++i) lines[i + 1] = kInstructions[i];
   ShowTextBox(p, lines);

@@ -14,6 +14,7 @@
 #include "editor/table_editor.h"
 #include "export/export.h"
 #include "graphs/graph_screens.h"
+#include "install/install_directory.h"
 #include "platform/control.h"
 #include "platform/dos_files.h"
 #include "platform/input.h"
@@ -28,7 +29,6 @@ namespace {
 const char kBullet = static_cast<char>(249);
 const std::string kLoadExample = "Load the \"Example\" database";
 const std::string kLoadYours = "Load your database";
-const char* kSaveDirFile = "c:\\brodmark\\scalepad\\savedir.tmp";
 
 }  // namespace
 
@@ -87,49 +87,47 @@ void ShowFewWeightsMessage() {
   messageLines[13] = std::string(6, ' ') + kBullet + " then select \"load your database\"";
   boxRow = 8;
   ShowTextBox();
-  messageLines[1] = "press any key to continue";
-  boxRow = 26;
-  ShowPanelBox();
-  DisplayOn();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(26);
 }
 
-void Disable(int m, int item) { menuFlags[m][item] = 0; }
+void Disable(int cell) { menuFlags[cell / 100][cell % 100] = 0; }
 
 }  // namespace
 
 void ApplyDisablingRules() {
   if (recordCount == 0) {
-    Disable(2, 3);
-    Disable(2, 7);
+    Disable(kWeightsRemoveLast);
+    Disable(kWeightsExport);
   }
   if (recordCount < 2) {
-    Disable(2, 0);
-    Disable(3, 0);
-    Disable(2, 2);
-    Disable(2, 7);
-    for (int i = 1; i <= 6; ++i) Disable(3, i);
+    Disable(kDisplayGraphButton);
+    Disable(kNewGoalButton);
+    Disable(kWeightsNewGoal);
+    Disable(kWeightsExport);
+    for (int cell = kGraphsDaily; cell <= kGraphsRange; ++cell) Disable(cell);
   }
   if (recordCount < 3) {
-    Disable(3, 5);
-    Disable(3, 6);
+    Disable(kGraphsAll);
+    Disable(kGraphsRange);
   }
-  if (recordCount < 10) Disable(3, 2);
-  if (recordCount < 30) Disable(3, 3);
-  if (recordCount < 90) Disable(3, 4);
+  if (recordCount < 10) Disable(kGraphsLast10);
+  if (recordCount < 30) Disable(kGraphsLast30);
+  if (recordCount < 90) Disable(kGraphsLast90);
   if (todayRecorded == 1) {
-    Disable(1, 0);
-    Disable(2, 1);
+    Disable(kTodaysWeightButton);
+    Disable(kWeightsToday);
   }
   if (documentationOnly == 1) {
-    for (int i = 1; i <= 3; ++i) Disable(1, i);
-    for (int i = 1; i <= 20; ++i) {
-      Disable(2, i);
-      Disable(3, i);
+    for (int cell = kFileLoadDatabase; cell <= kFileSynchronise; ++cell) Disable(cell);
+    for (int item = 1; item <= 20; ++item) {
+      Disable(MenuCell(2, item));
+      Disable(MenuCell(3, item));
     }
-    for (int b = 1; b <= 3; ++b) Disable(b, 0);
+    Disable(kTodaysWeightButton);
+    Disable(kDisplayGraphButton);
+    Disable(kNewGoalButton);
   }
-  if (CurrentDrive() != 2) Disable(1, 1);
+  if (CurrentDrive() != 2) Disable(kFileLoadDatabase);
 }
 
 namespace {
@@ -141,7 +139,7 @@ void ToggleDatabase() {
     const int drive = CurrentDrive();
     savedDirectory = std::string(1, static_cast<char>('A' + drive)) + ":" + dos::CurrentDirectory(drive);
     dos::CloseAll();
-    if (dos::Open(1, kSaveDirFile, dos::OpenMode::Output)) {
+    if (dos::Open(1, kSavedDirectoryFile, dos::OpenMode::Output)) {
       dos::Write(1, savedDirectory + "\r\n");
       dos::Close(1);
     }
@@ -174,80 +172,80 @@ void Dispatch() {
         item = i;
         break;
       }
-  const int choice = menu * 100 + item;
+  const int choice = MenuCell(menu, item);
   switch (choice) {
-    case 0:      // control menu
-    case 104:
+    case kControlMenu:
+    case kFileExit:
       ExitProgram();
-    case 101:
+    case kFileLoadDatabase:
       ToggleDatabase();
       return;
-    case 102:
+    case kFileChangeName:
       ChangeName();
       return;
-    case 103:
-    case 205:
+    case kFileSynchronise:
+    case kWeightsSynchronise:
       NewPanelScreen();
       DisplayOn();
       SynchroniseDatabases();
       return;
-    case 100:    // Today's Weight button
-    case 201:
+    case kTodaysWeightButton:
+    case kWeightsToday:
       dos::CloseAll();
       ContinueAtTodaysWeight();
       return;
-    case 300:    // New Goal Weight button
-    case 202:
+    case kNewGoalButton:
+    case kWeightsNewGoal:
       ChangeGoal();
       LoadDatabase();
       return;
-    case 203:
+    case kWeightsRemoveLast:
       RemoveLastEntry();
       return;
-    case 204:
+    case kWeightsEditTable:
       DisplayOff();
       SetPanelPalette();
       SetPanelColours();
       EditWeightTable(3, 2, 4, 1);
       LoadDatabase();
       return;
-    case 206:
+    case kWeightsProfile:
       LoadDatabase();
       NewPanelScreen();
       DisplayOn();
       ProfileDialog();
       LoadDatabase();
       return;
-    case 207:
+    case kWeightsExport:
       NewPanelScreen();
       DisplayOn();
       ExportWeights();
       return;
-    case 200:    // Display Graph button
-    case 301:
+    case kDisplayGraphButton:
+    case kGraphsDaily:
       if (recordCount > 1) ShowDailyGraphs();
       return;
-    case 302:
+    case kGraphsLast10:
       ShowLastWeights(10);
       return;
-    case 303:
+    case kGraphsLast30:
       ShowLastWeights(30);
       return;
-    case 304:
+    case kGraphsLast90:
       ShowLastWeights(90);
       return;
-    case 305:    // both drop a trailing no-weight mark and need 3 points
+    case kGraphsAll:  // both drop a trailing no-weight mark and need 3 points
       ShowAllWeights();
       return;
-    case 306:
+    case kGraphsRange:
       ShowSelectedRange();
       return;
-    case 307:
+    case kGraphsSample:
       ShowSampleGraph();
       LoadDatabase();
       return;
     default:
-      if (menu == 4 && item >= 1 && item <= 7) {
+      if (choice >= kHelpFirst && choice <= kHelpLast) {
         ShowHelpTopic(item);
         return;
       }
@@ -316,9 +314,5 @@ void ShowMenuIntro() {
   messageLines[8] = "   select \"File\" and then \"Exit SCALEPAD\"";
   boxRow = 11;
   ShowTextBox();
-  messageLines[1] = "press any key to continue";
-  boxRow = 27;
-  ShowPanelBox();
-  DisplayOn();
-  WaitKeyOrClick();
+  PressAnyKeyPanel(27);
 }

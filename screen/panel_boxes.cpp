@@ -92,5 +92,14 @@ void ShowPanelBox(PanelParameters& p, MessageLines& lines) {
   DrawLinesAndReset(p, lines, g);
 }
 
+void SetMessageLines(std::initializer_list<std::string> lines) {
+  int i = 1;
+  for (const std::string& line : lines) {
+    if (i >= static_cast<int>(messageLines.size()) - 1) break;
+    messageLines[i++] = line;
+  }
+  messageLines[i] = "";
+}
+
 void ShowTextBox() { ShowTextBox(sharedPanel, messageLines); }
 void ShowPanelBox() { ShowPanelBox(sharedPanel, messageLines); }

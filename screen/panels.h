@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,33 @@ inline int& darkColour = sharedPanel.darkColour;
 inline int& frameColour = sharedPanel.frameColour;
 inline int& frameWidth = sharedPanel.frameWidth;
 
+// Fills messageLines 1.. with the lines and ends the list after them.
+void SetMessageLines(std::initializer_list<std::string> lines);
+
+// The attribute behind the panels, and the fill of the screen with it from a
+// pixel row down to the bottom.
+constexpr int kPanelBackground = 3;
+void FillBackground(int top = 0);
+
+// A panel's text and face colours: the standard panel, the warning and the
+// menu's own.
+struct ColourPair {
+  int text, face;
+};
+constexpr ColourPair kNormalColours = {2, 6};
+constexpr ColourPair kWarningColours = {4, 1};
+constexpr ColourPair kMenuColours = {0, 2};
+// Sets the shared panel's text and face colours.
+void SetColours(ColourPair colours);
+
 void InitGraphicsScreen();
 void DisplayOff();
 void DisplayOn();
+// Loads palette registers in the listed order, then the border colour.
+struct PaletteEntry {
+  int attribute, colourValue;
+};
+void SetPalettes(std::initializer_list<PaletteEntry> entries, int border);
 void SetPanelPalette();
 void SetPanelColours();
 void NewPanelScreen();
@@ -56,6 +81,10 @@ void ShowPanelBox();
 void ShowTextBox(PanelParameters& parameters, MessageLines& lines);
 void ShowPanelBox(PanelParameters& parameters, MessageLines& lines);
 
+// The one-line raised panel at a row that asks for a key, then the wait for a
+// key or a click. The display is switched on before the wait.
+void PressAnyKeyPanel(int row, const std::string& text = "press any key to continue");
+
 void PressButton(int row, int column, std::string_view label, int dark, int light);
 void ReleaseButton(int row, int column, std::string_view label, int dark, int light);
 void NudgeLabel(int row, int column, std::string_view label);
@@ -67,6 +96,9 @@ struct ScreenImage {
 };
 void SaveScreenImage(ScreenImage& image);
 void RestoreScreenImage(ScreenImage& image);
+
+// A hint on the bottom row, in the warning colours.
+void ShowHint(int column, std::string_view text);
 
 // The language's text output in a colour, at a cell (LOCATE, COLOR, PRINT;
 // no line feed). In the graphics mode the cells get attribute 0 behind them.

@@ -16,34 +16,36 @@ void InitGraphicsScreen() {
 void DisplayOff() { vga::SetDisplayEnabled(false); }
 void DisplayOn() { vga::SetDisplayEnabled(true); }
 
+void SetPalettes(std::initializer_list<PaletteEntry> entries, int border) {
+  for (const PaletteEntry& entry : entries) vga::SetPalette(entry.attribute, entry.colourValue);
+  vga::SetBorder(border);
+}
+
 void SetPanelPalette() {
-  vga::SetPalette(2, 0);
-  vga::SetPalette(8, 0);
-  vga::SetPalette(3, 35);
-  vga::SetPalette(9, 35);
-  vga::SetPalette(6, 7);
-  vga::SetPalette(0, 56);
-  vga::SetBorder(56);
-  vga::SetPalette(7, 63);
-  vga::SetPalette(4, 63);
-  vga::SetPalette(11, 48);
-  vga::SetPalette(1, 20);
+  SetPalettes({{2, 0}, {8, 0}, {3, 35}, {9, 35}, {6, 7}, {0, 56}, {7, 63}, {4, 63}, {11, 48}, {1, 20}},
+              56);
+}
+
+void SetColours(ColourPair colours) {
+  textColour = colours.text;
+  faceColour = colours.face;
 }
 
 void SetPanelColours() {
-  textColour = 2;
-  faceColour = 6;
+  SetColours(kNormalColours);
   edgeColour = 2;
   lightColour = 4;
   darkColour = 11;
 }
+
+void FillBackground(int top) { vga::FillRectangle(0, top, 639, 479, kPanelBackground); }
 
 void NewPanelScreen() {
   DisplayOff();
   InitGraphicsScreen();
   SetPanelPalette();
   SetPanelColours();
-  vga::FillRectangle(0, 0, 639, 479, 3);
+  FillBackground();
   frameWidth = 0;
 }
 
@@ -64,6 +66,10 @@ void PutText(int& column, int row, std::string_view text, int foreground, int ba
 
 void PutTextAt(int column, int row, std::string_view text, int foreground, int background) {
   PutText(column, row, text, foreground, background);
+}
+
+void ShowHint(int column, std::string_view text) {
+  PutTextAt(column, 30, text, kWarningColours.text, kWarningColours.face);
 }
 
 void PrintAt(int row, int column, std::string_view text) {

@@ -116,7 +116,7 @@ class PrintCycle : public ::testing::Test {
   }
 
   // This test program as the graph screen (see screenProgram), then CHARTOUT.
-  RunResult RunScreen(const std::string& markers, const std::string& script) {
+  RunResult RunScreen(const std::string& markers, const std::string& script, bool mouse = false) {
     ProgramRun run;
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -126,7 +126,7 @@ class PrintCycle : public ::testing::Test {
     run.drives = {{'C', root / "C"}};
     run.script = script;
     run.snapshots = snapshots;
-    run.mouse = false;
+    run.mouse = mouse;
     run.environment["SCALEPAD_LPT1"] = lpt1;
     run.environment["CHARTOUT_TEST_SCREEN"] = markers;
     return RunHeadless(run);
@@ -277,6 +277,27 @@ TEST_F(PrintCycle, EscapeRestartsWithoutPrintingOrStoring) {
   }
   EXPECT_TRUE(Shows("f1", "What the heck is a printer driver?"));
   EXPECT_TRUE(Shows("f1b", "Instructions for Choosing a Printer Driver"));
+}
+
+// The port and confirmation buttons answer clicks; a click beside them
+// shows the hint and is otherwise ignored.
+TEST_F(PrintCycle, PortAndConfirmationButtonsAnswerClicks) {
+  UseRecordingMainProgram();
+  WriteDatabase("");
+  RunResult r = RunScreen("W",
+                          "key Down\nkey Enter\n"
+                          "click 60 150\nsnapshot beside\n"  // left of the port buttons
+                          "click 140 150\nsnapshot confirm\n"  // port #2
+                          "click 100 280\nsnapshot hint\n"  // left of Yes
+                          "click 220 380\n",  // Esc
+                          true);
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("beside", "click on a button or press \"1\" - \"5\" or \"Esc\""));
+  EXPECT_TRUE(Shows("confirm", "The selected printer port is:  \"parallel port #2\""));
+  EXPECT_FALSE(Shows("confirm", "click on a button"));
+  EXPECT_TRUE(Shows("hint", "click on a button or press \"Y\", \"N\", or \"Esc\""));
+  EXPECT_EQ(Restart(), "win\n");
+  EXPECT_FALSE(testing_support::FileExists(lpt1));
 }
 
 // Whatever the port does, the print ends quietly: the choice confirmed is

@@ -54,7 +54,9 @@ class CopyFileTest : public ::testing::Test {
     fault::Reload();
   }
   int Copy(const std::string& source, const std::string& destination) {
-    return CopyFile(source, destination, 2, 6, 4, 11, 3, 0, 16, 1);
+    PanelParameters panel;
+    panel.boxRow = 16;
+    return CopyFile(source, destination, panel, 1);
   }
   // The "write" operations that reached the file, one per piece.
   int Writes(const std::string& dosName) {

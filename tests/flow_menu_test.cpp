@@ -18,6 +18,7 @@
 
 #include "screen/help.h"
 #include "screen/panels.h"
+#include "tests/support/installed_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/fault_switch.h"
 
@@ -100,10 +101,10 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 }
 
 // Drive C: with SCALEPAD installed; the user works in C:\USER.
-class Flow : public ::testing::Test {
+class Flow : public InstalledUserTest {
  protected:
   void SetUp() override {
-    WriteFile(driveC / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
+    InstalledUserTest::SetUp();
     SetDta(kBefore);
   }
   void SetDta(const std::string& bytes) { WriteFile(Dta(), bytes); }
@@ -111,30 +112,16 @@ class Flow : public ::testing::Test {
   std::string User(const std::string& name) const { return Found(driveC / "USER", name); }
   RunResult Run(const std::string& script, std::vector<std::string> tail = {"M"},
                 std::map<std::string, std::string> environment = {}, bool mouse = true) {
-    ProgramRun run;
-    run.arguments = std::move(tail);
-    run.workingDirectory = driveC / "USER";
-    run.drives = {{'C', driveC.path()}, {'B', driveB.path()}};
-    run.script = script;
-    run.snapshots = snapshots.path();
+    ProgramRun run = UserRun(std::move(tail), script);
+    run.drives['B'] = driveB.path();
     run.date = kToday;
     run.mouse = mouse;
     run.environment = std::move(environment);
     return RunHeadless(run);
   }
-  bool Shows(const std::string& snapshot, const std::string& text) const {
-    return SnapshotShows(snapshots.path(), snapshot, text);
-  }
   std::string Row(const std::string& snapshot, int row) const {
     auto rows = SnapshotText(snapshots.path(), snapshot);
     return row <= int(rows.size()) ? rows[row - 1] : "";
-  }
-  // The snapshot's non-blank rows, for failure messages.
-  std::string Screen(const std::string& snapshot) const {
-    std::string text;
-    for (const auto& row : SnapshotText(snapshots.path(), snapshot))
-      if (row.find_first_not_of(' ') != std::string::npos) text += row + "\n";
-    return text;
   }
   std::vector<std::uint32_t> Picture(const std::string& snapshot) const {
     return Pixels(snapshots / (snapshot + ".png"));
@@ -142,7 +129,7 @@ class Flow : public ::testing::Test {
   bool InMenu(const std::string& snapshot) const { return Shows(snapshot, kMenuFooter); }
 
   const std::string kBefore = DatabaseBytes(150, "Ann Smith", kDays, kPrinter);
-  TempDir driveC, driveB, snapshots;
+  TempDir driveB;
 };
 
 // A menu choice taken from the keyboard: the menu's hot key, then Down to

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/in_process.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "platform/control.h"
 #include "platform/dos_files.h"
 #include "platform/drives.h"
-#include "platform/host.h"
 #include "platform/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/menu.h"
@@ -54,13 +54,7 @@ class MenuEngine : public ::testing::Test {
   Cell Run(const std::string& script, const MenuState& setup = MenuState()) {
     script_ = "/tmp/menu_engine_test_" + std::to_string(getpid()) + ".txt";
     std::ofstream(script_) << script;
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", script_.c_str(), 1);
-    if (setup.mouse) unsetenv("SCALEPAD_MOUSE");
-    else setenv("SCALEPAD_MOUSE", "none", 1);
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "TEST.EXE");
+    testing_support::StartHeadless({.script = script_, .mouse = setup.mouse, .program = "TEST.EXE"});
     mousePresent = 0;
     DetectMouse();
     Prepare(setup);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/in_process.h"
 #include "platform/control.h"
 #include "platform/host.h"
 #include "platform/input.h"
@@ -19,13 +20,7 @@ class Headless : public ::testing::Test {
   void Start(const std::string& script, bool mouse = true) {
     path_ = "/tmp/platform_input_test_" + std::to_string(getpid()) + ".txt";
     std::ofstream(path_) << script;
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", path_.c_str(), 1);
-    if (mouse) unsetenv("SCALEPAD_MOUSE");
-    else setenv("SCALEPAD_MOUSE", "none", 1);
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "TEST.EXE");
+    testing_support::StartHeadless({.script = path_, .mouse = mouse, .program = "TEST.EXE"});
   }
   void TearDown() override {
     if (!path_.empty()) unlink(path_.c_str());
@@ -42,13 +37,7 @@ std::string WaitKey() {
   return "<none>";
 }
 
-void StartWithoutScript() {
-  setenv("SCALEPAD_VIDEO", "headless", 1);
-  unsetenv("SCALEPAD_INPUT");
-  char name[] = "TEST";
-  char* argv[] = {name, nullptr};
-  host::Start(1, argv, "TEST.EXE");
-}
+void StartWithoutScript() { testing_support::StartHeadless({.mouse = true, .program = "TEST.EXE"}); }
 
 void Flush() {
   while (!input::PollKey().empty()) {

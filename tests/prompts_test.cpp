@@ -8,13 +8,13 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/in_process.h"
 #include "core/prompts.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
 #include "platform/drives.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
-#include "platform/host.h"
 #include "platform/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
@@ -26,13 +26,7 @@ class Prompts : public ::testing::Test {
   void Start(const std::string& script, bool mouse = true) {
     path_ = "/tmp/prompts_test_" + std::to_string(getpid()) + ".txt";
     std::ofstream(path_) << script;
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", path_.c_str(), 1);
-    if (mouse) unsetenv("SCALEPAD_MOUSE");
-    else setenv("SCALEPAD_MOUSE", "none", 1);
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "TEST.EXE");
+    testing_support::StartHeadless({.script = path_, .mouse = mouse, .program = "TEST.EXE"});
     mousePresent = 0;
     DetectMouse();
     NewPanelScreen();

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/in_process.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
-#include "platform/host.h"
 #include "platform/input.h"
 #include "platform/vga.h"
 #include "screen/keyboard_mouse.h"
@@ -24,13 +24,7 @@ class Toolkit : public ::testing::Test {
   void Start(const std::string& script, bool mouse = true) {
     path_ = "/tmp/screen_toolkit_test_" + std::to_string(getpid()) + ".txt";
     std::ofstream(path_) << script;
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", path_.c_str(), 1);
-    if (mouse) unsetenv("SCALEPAD_MOUSE");
-    else setenv("SCALEPAD_MOUSE", "none", 1);
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "TEST.EXE");
+    testing_support::StartHeadless({.script = path_, .mouse = mouse, .program = "TEST.EXE"});
     mousePresent = 0;
     DetectMouse();
     NewPanelScreen();

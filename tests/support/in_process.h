@@ -2,13 +2,24 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
-// Starts the headless backend as SCALEPAD.EXE would be started, on the
-// script file `script`, with snapshots into `snapshots`, the DOS date `date`
-// and a mouse driver or none. Fault-injection settings are read afresh.
-void StartHeadless(const std::string& script, const std::string& snapshots, const std::string& date,
-                   bool mouse = false);
+struct HeadlessStart {
+  std::string script{};    // the input script file ("" = none: an empty script)
+  std::string snapshots{}; // folder for snapshots ("" = none)
+  std::string date{};      // SCALEPAD_DATE ("" = the real date)
+  bool mouse = false;      // false: SCALEPAD_MOUSE=none
+  std::string program = "SCALEPAD.EXE";  // the name the program runs as
+  // Further settings (drives, ports, fault log), set before the start; an
+  // empty value is set empty, which unmaps a drive or port.
+  std::vector<std::pair<std::string, std::string>> settings{};
+};
+
+// Starts the headless backend as a program of ours would be started, with
+// the drive, port and fault-injection settings read afresh.
+void StartHeadless(const HeadlessStart& start);
 
 }  // namespace testing_support

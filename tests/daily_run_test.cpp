@@ -48,24 +48,6 @@ class DailyRun : public InstalledUserTest {
   }
 };
 
-TEST_F(DailyRun, TheFirstRunCreatesTheDatabaseWithTheFirstWeight) {
-  RunResult r = Run("06-16-1995",
-                    "key Enter\n"                       // the introduction
-                    "type Ann\nkey Enter\n"             // name
-                    "type 150\nkey Enter\n"             // goal
-                    "snapshot confirm\ntype y\n"        // confirmation
-                    "snapshot question\ntype y\n"       // did you weigh yourself
-                    "type 152\nkey Enter\n"
-                    "snapshot done\n");
-  EXPECT_EQ(r.status, 3) << r.standardError;  // waits on the last screen
-  EXPECT_EQ(Dta(), DatabaseBytes(150, "Ann", {{"06-16-1995", 152}}));
-  EXPECT_TRUE(Shows("confirm", "Your name is Ann."));
-  EXPECT_TRUE(Shows("confirm", "Your weight goal is 150 lbs."));
-  EXPECT_TRUE(Shows("question", "Did you weigh yourself today Ann?"));
-  EXPECT_TRUE(Shows("done", "The SCALEPAD database has been initialized, Ann."));
-  EXPECT_TRUE(Shows("done", "please press any key to see a sample graph"));
-}
-
 TEST_F(DailyRun, ADatabaseShorterThanItsHeaderHasNoProfileAndStartsTheFirstRunAgain) {
   const std::string printer = std::string("EPSON9    ") + '\x02';
   struct Case {

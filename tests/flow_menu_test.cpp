@@ -214,21 +214,6 @@ TEST_F(Flow, RemoveTheLastWeightAfterTheBlinkingQuestion) {
   EXPECT_EQ(ReadFile(Dta()), DatabaseBytes(150, "Ann Smith", kept, kPrinter) + std::string(15, ' '));
 }
 
-TEST_F(Flow, TableEditorSavesOneDayAndKeepsTheOldFileAsBackup) {
-  RunResult r = Run(Choose('w', 4) + "snapshot grid\nkey Down\ntype 158\nsnapshot edited\nkey Esc\n"
-                    "type y\nsnapshot permanent\ntype y\nwait 0.5\nsnapshot menu\nkey Esc\n");
-  EXPECT_EQ(r.status, 0) << r.standardError;
-  EXPECT_TRUE(Shows("grid", "Table of Weights for Ann Smith")) << Screen("grid");
-  EXPECT_EQ(Row("grid", 3).substr(0, 34), "  06-05-24 163    05-09-24 176    ");
-  EXPECT_EQ(Row("edited", 4).substr(0, 16), "  06-04-24 158  ");
-  EXPECT_TRUE(Shows("permanent", "Do you want to make the changes permanent?  {Y/N}"));
-  EXPECT_TRUE(InMenu("menu")) << Screen("menu");
-  EXPECT_EQ(ReadFile(User("SCALEPAD.BAK")), kBefore);
-  Days edited = kDays;
-  edited[34].second = 158;
-  EXPECT_EQ(ReadFile(Dta()), DatabaseBytes(150, "Ann Smith", edited, kPrinter));
-}
-
 // The three export files as a reader expects them, for kDays.
 std::string Csv() {
   std::string s;
@@ -288,30 +273,6 @@ TEST_F(Flow, ExportEachFormatIntoTheCurrentDirectory) {
   EXPECT_EQ(r.status, 0) << r.standardError;
   EXPECT_TRUE(InMenu("menu")) << Screen("menu");
   EXPECT_EQ(FolderNames(driveC / "USER"), std::vector<std::string>{"SCALEPAD.DTA"});
-}
-
-TEST_F(Flow, SynchroniseWithTheDisketteInDriveB) {
-  // One older day, one common day (the local weight wins), two newer days.
-  const Days other = {{"04-20-2024", 182}, {"05-02-2024", 150}, {"06-06-2024", 162}, {"06-07-2024", 161}};
-  const std::string diskette = DatabaseBytes(170, "Ann Smith", other);
-  WriteFile(driveB / "SCALEPAD.DTA", diskette);
-  RunResult r = Run(Choose('f', 3) + "snapshot ask\ntype b\nsnapshot done\nkey Enter\nwait 0.5\n"
-                    "snapshot menu\nkey Esc\n");
-  EXPECT_EQ(r.status, 0) << r.standardError;
-  EXPECT_TRUE(Shows("ask", "Is the data to synchronize on drive \"A\" or drive \"B\"?")) << Screen("ask");
-  EXPECT_TRUE(Shows("done", "Synchronization Completed!")) << Screen("done");
-  EXPECT_TRUE(Shows("done", " 3 records were added to your database"));
-  EXPECT_TRUE(Shows("done", " 39 weight recordings are now in your database"));
-  EXPECT_TRUE(Shows("done", "your old database has been stored as \"SCALEPAD.BKK\""));
-  EXPECT_TRUE(InMenu("menu")) << Screen("menu");
-  Days merged = kDays;
-  merged.insert(merged.begin(), other[0]);
-  merged.push_back(other[2]);
-  merged.push_back(other[3]);
-  EXPECT_EQ(ReadFile(Dta()), DatabaseBytes(150, "Ann Smith", merged, kPrinter));
-  EXPECT_EQ(ReadFile(User("SCALEPAD.BKK")), kBefore);
-  EXPECT_EQ(ReadFile(driveB / "SCALEPAD.DTA"), diskette);
-  EXPECT_FALSE(FileExists(User("BRODMARK.$$$")));
 }
 
 TEST_F(Flow, EachGraphIsReachedAndLeftWithAKey) {

@@ -116,12 +116,17 @@ TEST_P(Case, ReplaysAsRecorded) {
   run.snapshots = shots.string();
   run.date = settings["date"];
   run.mouse = settings["mouse"] != "none";
+  // A value "@NAME" is the file NAME in the run's printed folder.
+  const fs::path printed = fs::path(work.path()) / "printed";
+  fs::create_directories(printed);
   for (const auto& [key, value] : settings)
-    if (key.rfind("SCALEPAD_", 0) == 0) run.environment[key] = value;
+    if (key.rfind("SCALEPAD_", 0) == 0)
+      run.environment[key] = value.starts_with("@") ? (printed / value.substr(1)).string() : value;
   RunResult result = RunHeadless(run, 60);
 
   // What the run left: the text of every snapshot, the pictures asked for,
-  // and every file on the drives except the distribution copied in.
+  // every file on the drives except the distribution copied in, and the
+  // printed files.
   Tree screens;
   for (const auto& entry : fs::directory_iterator(shots))
     if (entry.path().extension() == ".txt")
@@ -131,6 +136,7 @@ TEST_P(Case, ReplaysAsRecorded) {
   Tree files = ReadTree(drives);
   if (settings["install"] == "dist")
     for (const std::string& file : kDistribution) files.erase(kInstall + file);
+  const Tree prints = ReadTree(printed);
   const std::string status = std::to_string(result.status) + "\n";
 
   const fs::path expected = folder / "expected";
@@ -138,11 +144,13 @@ TEST_P(Case, ReplaysAsRecorded) {
     WriteTree(expected, {});
     WriteTree(expected / "screens", screens);
     WriteTree(expected / "drives", files);
+    if (!prints.empty()) WriteTree(expected / "printed", prints);
     WriteFile((expected / "status.txt").string(), status);
     GTEST_SKIP() << "recorded the run as the expectation of " << expected;
   }
 
-  const Tree wantScreens = ReadTree(expected / "screens"), wantFiles = ReadTree(expected / "drives");
+  const Tree wantScreens = ReadTree(expected / "screens"), wantFiles = ReadTree(expected / "drives"),
+             wantPrints = ReadTree(expected / "printed");
   const std::string wantStatus = ReadFile((expected / "status.txt").string());
   EXPECT_EQ(status, wantStatus) << result.standardError;
   auto compare = [](const char* what, const Tree& actual, const Tree& want) {
@@ -157,11 +165,13 @@ TEST_P(Case, ReplaysAsRecorded) {
   };
   compare("screen", screens, wantScreens);
   compare("file", files, wantFiles);
+  compare("print", prints, wantPrints);
   const fs::path actual = kActual / GetParam();
   fs::remove_all(actual);
-  if (screens != wantScreens || files != wantFiles || status != wantStatus) {
+  if (screens != wantScreens || files != wantFiles || prints != wantPrints || status != wantStatus) {
     WriteTree(actual / "screens", screens);
     WriteTree(actual / "drives", files);
+    WriteTree(actual / "printed", prints);
     WriteFile((actual / "status.txt").string(), status);
     ADD_FAILURE() << "the actual output is in " << actual;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "database/database.h"
 #include "graphs/graph_engine.h"
 #include "graphs/statistics.h"
@@ -22,10 +23,9 @@ class GraphEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::StartHeadless({.program = "TEST.EXE"});
+    testing_support::ResetProgramState();
     InitGraphicsScreen();
     SetPanelPalette();
-    showActual = 0;
-    sampleMode = 0;
   }
   // Weights on consecutive day numbers from 2000, positions 1..n.
   static void Table(const std::vector<float>& w, const std::vector<float>& days = {}) {

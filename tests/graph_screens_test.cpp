@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "graphs/graph_engine.h"
@@ -43,17 +44,13 @@ class GraphScreens : public ::testing::Test {
                                     .settings = {{"SCALEPAD_DRIVE_C", dir_.path()}, {"SCALEPAD_DRIVE_A", ""}}});
     dos::SetCurrentDrive(2);
     dos::ChangeDirectory("C:\\");
-    showActual = 0;
-    menuMode = 0;
-    exampleDatabase = 0;
-    embeddedGraph = 0;
-    skipStatistics = 0;
+    testing_support::ResetProgramState();
     InitGraphicsScreen();
     LoadDatabase();
   }
   void TearDown() override {
     dos::CloseAll();
-    showActual = 0;
+    testing_support::ResetProgramState();
   }
   testing_support::TempDir dir_;
 };

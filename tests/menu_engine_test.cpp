@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "platform/control.h"
@@ -45,8 +46,7 @@ class MenuEngine : public ::testing::Test {
   void TearDown() override {
     unlink(script_.c_str());
     rmdir(drive_.c_str());
-    documentationOnly = 0;
-    todayRecorded = 0;
+    testing_support::ResetProgramState();
   }
 
   // Runs the engine on the script; the cell chosen, or kNone when the engine
@@ -55,7 +55,7 @@ class MenuEngine : public ::testing::Test {
     script_ = "/tmp/menu_engine_test_" + std::to_string(getpid()) + ".txt";
     std::ofstream(script_) << script;
     testing_support::StartHeadless({.script = script_, .mouse = setup.mouse, .program = "TEST.EXE"});
-    mousePresent = 0;
+    testing_support::ResetProgramState();
     DetectMouse();
     Prepare(setup);
     bool returned = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "core/prompts.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
@@ -27,7 +28,7 @@ class Prompts : public ::testing::Test {
     path_ = "/tmp/prompts_test_" + std::to_string(getpid()) + ".txt";
     std::ofstream(path_) << script;
     testing_support::StartHeadless({.script = path_, .mouse = mouse, .program = "TEST.EXE"});
-    mousePresent = 0;
+    testing_support::ResetProgramState();
     DetectMouse();
     NewPanelScreen();
     DisplayOn();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "graphs/graph_engine.h"
@@ -39,8 +40,7 @@ class RangeSelector : public ::testing::Test {
                                     .settings = {{"SCALEPAD_DRIVE_C", dir_.path()}, {"SCALEPAD_DRIVE_A", ""}}});
     dos::SetCurrentDrive(2);
     dos::ChangeDirectory("C:\\");
-    showActual = 0;
-    embeddedGraph = 0;
+    testing_support::ResetProgramState();
     InitGraphicsScreen();
   }
   void TearDown() override {

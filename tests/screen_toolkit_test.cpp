@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
 #include "platform/input.h"
@@ -25,13 +26,10 @@ class Toolkit : public ::testing::Test {
     path_ = "/tmp/screen_toolkit_test_" + std::to_string(getpid()) + ".txt";
     std::ofstream(path_) << script;
     testing_support::StartHeadless({.script = path_, .mouse = mouse, .program = "TEST.EXE"});
-    mousePresent = 0;
+    testing_support::ResetScreenState();
     DetectMouse();
     NewPanelScreen();
     DisplayOn();
-    for (auto& line : messageLines) line.clear();
-    boxColumn = 0;
-    centreLines = 0;
   }
   void TearDown() override {
     if (!path_.empty()) unlink(path_.c_str());

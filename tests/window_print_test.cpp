@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "graphs/graph_engine.h"
@@ -72,11 +73,7 @@ struct GraphScreen {
                    .settings = {{"SCALEPAD_DRIVE_C", c}, {"SCALEPAD_DRIVE_A", ""}}});
     dos::SetCurrentDrive(2);
     dos::ChangeDirectory("C:\\USER");
-    showActual = 0;
-    menuMode = 0;
-    exampleDatabase = 0;
-    embeddedGraph = 0;
-    skipStatistics = 0;
+    ResetProgramState();
     InitGraphicsScreen();
     LoadDatabase();
     ShowDailyGraphs();  // the Esc of the script leaves it standing

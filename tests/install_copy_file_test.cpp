@@ -29,14 +29,15 @@ class CopyFileTest : public ::testing::Test {
  protected:
   void Start(const std::string& script, const std::map<std::string, std::string>& settings = {}) {
     WriteFile(scratch_ / "script", script);
-    setenv("SCALEPAD_VIDEO", "headless", 1);
     unsetenv("SCALEPAD_FAULT_AT");
     unsetenv("SCALEPAD_FAULT_CODE");
-    testing_support::HeadlessStart start{.script = scratch_ / "script", .snapshots = scratch_.path(), .program = "TEST.EXE",
-                        .settings = {{"SCALEPAD_DRIVE_A", a_.path()},
-                                     {"SCALEPAD_DRIVE_B", ""},
-                                     {"SCALEPAD_DRIVE_C", c_.path()},
-                                     {"SCALEPAD_FAULT_LOG", scratch_ / "faults"}}};
+    testing_support::HeadlessStart start{.script = scratch_ / "script",
+                                         .snapshots = scratch_.path(),
+                                         .program = "TEST.EXE",
+                                         .settings = {{"SCALEPAD_DRIVE_A", a_.path()},
+                                                      {"SCALEPAD_DRIVE_B", ""},
+                                                      {"SCALEPAD_DRIVE_C", c_.path()},
+                                                      {"SCALEPAD_FAULT_LOG", scratch_ / "faults"}}};
     start.settings.insert(start.settings.end(), settings.begin(), settings.end());
     testing_support::StartHeadless(start);
     NewPanelScreen();

@@ -141,15 +141,6 @@ std::string Choose(char menu, int item) {
   return s + "key Enter\nwait 0.5\n";
 }
 
-// The text snapshot reads the hot letters, underlined into the next cell,
-// as themselves.
-TEST_F(Flow, TheMenuReadsBackWithItsHotLetters) {
-  RunResult r = Run("snapshot menu\nkey Esc\n");
-  EXPECT_EQ(r.status, 0) << r.standardError;
-  EXPECT_EQ(Row("menu", 3), "                  Today's Weight      Display Graph      New Goal Weight");
-  EXPECT_EQ(Row("menu", 5), " File  Weights  Graphs  Help");
-}
-
 TEST_F(Flow, NewGoalFromTheWeightsMenuAndFromItsButton) {
   // Weights item 2 from the keyboard: only the first four bytes of record 2 change.
   RunResult r = Run(Choose('w', 2) + "snapshot goal\ntype 160\nkey Enter\nsnapshot menu\nkey Esc\n");

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -36,7 +35,7 @@ std::vector<std::string> CaseNames() {
 }
 
 // case.txt: "key = value" lines; blank lines and lines starting with # skipped.
-std::map<std::string, std::string> Settings(const fs::path& file) {
+std::map<std::string, std::string> ReadSettings(const fs::path& file) {
   std::map<std::string, std::string> settings;
   std::istringstream in(ReadFile(file.string()));
   std::string line;
@@ -91,16 +90,27 @@ std::string HostFolder(const std::string& dos) {
   return path + rest;
 }
 
-class Case : public ::testing::TestWithParam<std::string> {};
+// What a run leaves, in the layout of a case's expected folder.
+struct Outcome {
+  Tree screens;  // NAME.txt of every snapshot, NAME.png of the pictures asked for
+  Tree drives;   // every file on the drives but the distribution copied in
+  Tree printed;  // the files printed into
+  std::string status;
+  std::string log;  // the programs' standard error, for failure messages only
+  bool Same(const Outcome& o) const {
+    return screens == o.screens && drives == o.drives && printed == o.printed && status == o.status;
+  }
+};
 
-TEST_P(Case, ReplaysAsRecorded) {
-  const fs::path folder = kCases / GetParam();
-  auto settings = Settings(folder / "case.txt");
+Outcome Replay(const fs::path& folder, std::map<std::string, std::string> settings) {
   TempDir work;
-  const fs::path drives = fs::path(work.path()) / "drives", shots = fs::path(work.path()) / "shots";
+  const fs::path drives = fs::path(work.path()) / "drives", shots = fs::path(work.path()) / "shots",
+                 printed = fs::path(work.path()) / "printed";
   fs::copy(folder / "drives", drives, fs::copy_options::recursive);
   fs::create_directories(shots);
-  if (settings["install"] == "dist")
+  fs::create_directories(printed);
+  const bool withDistribution = settings["install"] == "dist";
+  if (withDistribution)
     for (const std::string& file : kDistribution) WriteFile((drives / (kInstall + file)).string(), ReadFile(DistPath(file)));
 
   ProgramRun run;
@@ -108,72 +118,84 @@ TEST_P(Case, ReplaysAsRecorded) {
   run.arguments = Words(settings["arguments"]);
   run.workingDirectory = (drives / HostFolder(settings["directory"].empty() ? "C:\\" : settings["directory"])).string();
   fs::create_directories(run.workingDirectory);
-  for (const auto& drive : fs::directory_iterator(drives)) {
-    char letter = drive.path().filename().string().at(0);
-    run.drives[letter] = drive.path().string();
-  }
+  for (const auto& drive : fs::directory_iterator(drives))
+    run.drives[drive.path().filename().string().at(0)] = drive.path().string();
   run.script = ReadFile((folder / "script.txt").string());
   run.snapshots = shots.string();
   run.date = settings["date"];
   run.mouse = settings["mouse"] != "none";
   // A value "@NAME" is the file NAME in the run's printed folder.
-  const fs::path printed = fs::path(work.path()) / "printed";
-  fs::create_directories(printed);
   for (const auto& [key, value] : settings)
-    if (key.rfind("SCALEPAD_", 0) == 0)
+    if (key.starts_with("SCALEPAD_"))
       run.environment[key] = value.starts_with("@") ? (printed / value.substr(1)).string() : value;
   RunResult result = RunHeadless(run, 60);
 
-  // What the run left: the text of every snapshot, the pictures asked for,
-  // every file on the drives except the distribution copied in, and the
-  // printed files.
-  Tree screens;
+  Outcome outcome;
   for (const auto& entry : fs::directory_iterator(shots))
     if (entry.path().extension() == ".txt")
-      screens[entry.path().filename().string()] = ReadFile(entry.path().string());
-  for (const std::string& name : Words(settings["pictures"]))
-    screens[name + ".png"] = FileExists((shots / (name + ".png")).string()) ? ReadFile((shots / (name + ".png")).string()) : "";
-  Tree files = ReadTree(drives);
-  if (settings["install"] == "dist")
-    for (const std::string& file : kDistribution) files.erase(kInstall + file);
-  const Tree prints = ReadTree(printed);
-  const std::string status = std::to_string(result.status) + "\n";
-
-  const fs::path expected = folder / "expected";
-  if (const char* rebaseline = std::getenv("SCALEPAD_REBASELINE"); rebaseline && std::string(rebaseline) == "1") {
-    WriteTree(expected, {});
-    WriteTree(expected / "screens", screens);
-    WriteTree(expected / "drives", files);
-    if (!prints.empty()) WriteTree(expected / "printed", prints);
-    WriteFile((expected / "status.txt").string(), status);
-    GTEST_SKIP() << "recorded the run as the expectation of " << expected;
+      outcome.screens[entry.path().filename().string()] = ReadFile(entry.path().string());
+  for (const std::string& name : Words(settings["pictures"])) {
+    const std::string png = (shots / (name + ".png")).string();
+    outcome.screens[name + ".png"] = FileExists(png) ? ReadFile(png) : "";
   }
+  outcome.drives = ReadTree(drives);
+  if (withDistribution)
+    for (const std::string& file : kDistribution) outcome.drives.erase(kInstall + file);
+  outcome.printed = ReadTree(printed);
+  outcome.status = std::to_string(result.status) + "\n";
+  outcome.log = result.standardError;
+  return outcome;
+}
 
-  const Tree wantScreens = ReadTree(expected / "screens"), wantFiles = ReadTree(expected / "drives"),
-             wantPrints = ReadTree(expected / "printed");
-  const std::string wantStatus = ReadFile((expected / "status.txt").string());
-  EXPECT_EQ(status, wantStatus) << result.standardError;
-  auto compare = [](const char* what, const Tree& actual, const Tree& want) {
-    for (const auto& [name, bytes] : want) {
-      auto it = actual.find(name);
-      if (it == actual.end()) ADD_FAILURE() << what << " " << name << " is missing";
-      else if (it->second != bytes)
-        ADD_FAILURE() << what << " " << name << " differs" << (name.ends_with(".txt") ? ", now:\n" + it->second : "");
-    }
-    for (const auto& [name, bytes] : actual)
-      if (want.count(name) == 0) ADD_FAILURE() << what << " " << name << " was not expected";
-  };
-  compare("screen", screens, wantScreens);
-  compare("file", files, wantFiles);
-  compare("print", prints, wantPrints);
-  const fs::path actual = kActual / GetParam();
-  fs::remove_all(actual);
-  if (screens != wantScreens || files != wantFiles || prints != wantPrints || status != wantStatus) {
-    WriteTree(actual / "screens", screens);
-    WriteTree(actual / "drives", files);
-    WriteTree(actual / "printed", prints);
-    WriteFile((actual / "status.txt").string(), status);
-    ADD_FAILURE() << "the actual output is in " << actual;
+Outcome Read(const fs::path& folder) {
+  return {ReadTree(folder / "screens"), ReadTree(folder / "drives"), ReadTree(folder / "printed"),
+          FileExists((folder / "status.txt").string()) ? ReadFile((folder / "status.txt").string()) : "", ""};
+}
+
+void Write(const fs::path& folder, const Outcome& outcome) {
+  fs::remove_all(folder);
+  WriteTree(folder / "screens", outcome.screens);
+  WriteTree(folder / "drives", outcome.drives);
+  if (!outcome.printed.empty()) WriteTree(folder / "printed", outcome.printed);
+  WriteFile((folder / "status.txt").string(), outcome.status);
+}
+
+// Names every file that is missing, extra or different.
+void ExpectSame(const char* what, const Tree& actual, const Tree& want) {
+  for (const auto& [name, bytes] : want) {
+    auto it = actual.find(name);
+    if (it == actual.end()) ADD_FAILURE() << what << " " << name << " is missing";
+    else if (it->second != bytes)
+      ADD_FAILURE() << what << " " << name << " differs" << (name.ends_with(".txt") ? ", now:\n" + it->second : "");
+  }
+  for (const auto& entry : actual)
+    if (want.count(entry.first) == 0) ADD_FAILURE() << what << " " << entry.first << " was not expected";
+}
+
+bool Rebaselining() {
+  const char* setting = std::getenv("SCALEPAD_REBASELINE");
+  return setting != nullptr && std::string(setting) == "1";
+}
+
+class Case : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Case, ReplaysAsRecorded) {
+  const fs::path folder = kCases / GetParam(), expectedFolder = folder / "expected",
+                 actualFolder = kActual / GetParam();
+  const Outcome actual = Replay(folder, ReadSettings(folder / "case.txt"));
+  if (Rebaselining()) {
+    Write(expectedFolder, actual);
+    GTEST_SKIP() << "recorded the run as the expectation in " << expectedFolder;
+  }
+  const Outcome expected = Read(expectedFolder);
+  EXPECT_EQ(actual.status, expected.status) << actual.log;
+  ExpectSame("screen", actual.screens, expected.screens);
+  ExpectSame("file", actual.drives, expected.drives);
+  ExpectSame("print", actual.printed, expected.printed);
+  fs::remove_all(actualFolder);
+  if (!actual.Same(expected)) {
+    Write(actualFolder, actual);
+    ADD_FAILURE() << "the actual output is in " << actualFolder;
   }
 }
 

@@ -111,7 +111,8 @@ Outcome Replay(const fs::path& folder, std::map<std::string, std::string> settin
   fs::create_directories(printed);
   const bool withDistribution = settings["install"] == "dist";
   if (withDistribution)
-    for (const std::string& file : kDistribution) WriteFile((drives / (kInstall + file)).string(), ReadFile(DistPath(file)));
+    for (const std::string& file : kDistribution)
+      WriteFile((drives / (kInstall + file)).string(), ReadFile(DistPath(file)));
 
   ProgramRun run;
   if (!settings["program"].empty()) run.program = settings["program"];

@@ -34,7 +34,7 @@ struct MenuState {
   bool mouse = false;
 };
 
-class MenuEngine : public ::testing::Test {
+class MenuEngine : public testing_support::HeadlessTest {
  protected:
   void SetUp() override {
     drive_ = "/tmp/menu_engine_test_c_" + std::to_string(getpid());
@@ -44,7 +44,6 @@ class MenuEngine : public ::testing::Test {
     dos::SetCurrentDrive(2);
   }
   void TearDown() override {
-    unlink(script_.c_str());
     rmdir(drive_.c_str());
     testing_support::ResetProgramState();
   }
@@ -52,9 +51,7 @@ class MenuEngine : public ::testing::Test {
   // Runs the engine on the script; the cell chosen, or kNone when the engine
   // did not return (the script ended or the program was ended).
   Cell Run(const std::string& script, const MenuState& setup = MenuState()) {
-    script_ = "/tmp/menu_engine_test_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(script_) << script;
-    testing_support::StartHeadless({.script = script_, .mouse = setup.mouse, .program = "TEST.EXE"});
+    StartOnScript(script, {.mouse = setup.mouse, .program = "TEST.EXE"});
     testing_support::ResetProgramState();
     DetectMouse();
     Prepare(setup);
@@ -86,7 +83,7 @@ class MenuEngine : public ::testing::Test {
       for (int x = 0; x < 640; ++x) pixels.push_back(vga::GetPixel(x, y));
     return pixels;
   }
-  std::string drive_, script_;
+  std::string drive_;
   int status_ = -1;
 };
 

@@ -15,17 +15,11 @@
 namespace {
 
 // Starts the headless backend on a script written to a temporary file.
-class Headless : public ::testing::Test {
+class Headless : public testing_support::HeadlessTest {
  protected:
   void Start(const std::string& script, bool mouse = true) {
-    path_ = "/tmp/platform_input_test_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path_) << script;
-    testing_support::StartHeadless({.script = path_, .mouse = mouse, .program = "TEST.EXE"});
+    StartOnScript(script, {.mouse = mouse, .program = "TEST.EXE"});
   }
-  void TearDown() override {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  std::string path_;
 };
 
 // Polls until a key comes, as a wait for a key does; gives up after many polls.

@@ -22,21 +22,15 @@
 
 namespace {
 
-class Prompts : public ::testing::Test {
+class Prompts : public testing_support::HeadlessTest {
  protected:
   void Start(const std::string& script, bool mouse = true) {
-    path_ = "/tmp/prompts_test_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path_) << script;
-    testing_support::StartHeadless({.script = path_, .mouse = mouse, .program = "TEST.EXE"});
+    StartOnScript(script, {.mouse = mouse, .program = "TEST.EXE"});
     testing_support::ResetProgramState();
     DetectMouse();
     NewPanelScreen();
     DisplayOn();
   }
-  void TearDown() override {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  std::string path_;
 };
 
 std::string FieldText(int row, int column, int length) {

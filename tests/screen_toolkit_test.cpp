@@ -20,21 +20,15 @@
 
 namespace {
 
-class Toolkit : public ::testing::Test {
+class Toolkit : public testing_support::HeadlessTest {
  protected:
   void Start(const std::string& script, bool mouse = true) {
-    path_ = "/tmp/screen_toolkit_test_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path_) << script;
-    testing_support::StartHeadless({.script = path_, .mouse = mouse, .program = "TEST.EXE"});
+    StartOnScript(script, {.mouse = mouse, .program = "TEST.EXE"});
     testing_support::ResetScreenState();
     DetectMouse();
     NewPanelScreen();
     DisplayOn();
   }
-  void TearDown() override {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  std::string path_;
 };
 
 TEST_F(Toolkit, NewPanelScreenSetsPaletteGreysAndBackgroundAndLeavesDisplayOff) {

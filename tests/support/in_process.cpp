@@ -33,4 +33,10 @@ void StartHeadless(const HeadlessStart& start) {
   ports::Reload();
 }
 
+void HeadlessTest::StartOnScript(const std::string& script, HeadlessStart start) {
+  start.script = scratch / "script.txt";
+  WriteFile(start.script, script);
+  StartHeadless(start);
+}
+
 }  // namespace testing_support

@@ -1,10 +1,8 @@
 // The headless backend as a program sees it: when scripted events arrive,
 // click phases, the virtual clock and the end of the script.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "tests/support/in_process.h"

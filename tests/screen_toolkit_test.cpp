@@ -1,10 +1,8 @@
 // The screen toolkit: panel geometry, coloured text, buttons, the screen
 // image copy, and the key and click waits, on the headless backend.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "tests/support/installed_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/fault_switch.h"
 
@@ -19,22 +20,16 @@ const std::vector<std::pair<std::string, int>> kFiveDays = {
     {"06-10-1995", 153}, {"06-11-1995", 152}, {"06-12-1995", 152}, {"06-13-1995", 151},
     {"06-14-1995", 151}};
 
-class ErrorHandler : public ::testing::Test {
+class ErrorHandler : public InstalledUserTest {
  protected:
   void SetUp() override {
-    WriteFile(driveC / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
+    InstalledUserTest::SetUp();
     WriteFile(Dta(), kBefore);
   }
   std::string Dta() const { return driveC / "USER/SCALEPAD.DTA"; }
   RunResult Run(std::vector<std::string> tail, const std::string& script,
                 std::map<std::string, std::string> environment) {
-    ProgramRun run;
-    run.arguments = std::move(tail);
-    run.workingDirectory = driveC / "USER";
-    run.drives = {{'C', driveC.path()}};
-    run.script = script;
-    run.snapshots = snapshots.path();
-    run.date = "06-16-1995";
+    ProgramRun run = UserRun(std::move(tail), script);
     run.environment = std::move(environment);
     return RunHeadless(run);
   }
@@ -52,12 +47,7 @@ class ErrorHandler : public ::testing::Test {
     ADD_FAILURE() << "no put number " << n << " in the log";
     return 1;
   }
-  bool Shows(const std::string& snapshot, const std::string& text) const {
-    return SnapshotShows(snapshots.path(), snapshot, text);
-  }
   const std::string kBefore = DatabaseBytes(150, "Ann", kFiveDays);
-  TempDir driveC;
-  TempDir snapshots;
 };
 
 const char* const kDailyEntry = "type y\ntype 150\nkey Enter\n";

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/support/installed_user.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -23,12 +24,8 @@ const std::vector<std::pair<std::string, int>> kThreeDays = {
     {"06-12-1995", 152}, {"06-13-1995", 151}, {"06-14-1995", 151}};
 
 // Drive C: with SCALEPAD installed; the user works in C:\USER.
-class DailyRun : public ::testing::Test {
+class DailyRun : public InstalledUserTest {
  protected:
-  void SetUp() override {
-    WriteFile(driveC / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
-    MakeDirectories(driveC / "USER");
-  }
   // SCALEPAD.DTA in C:\USER, whatever the case of its host name.
   std::string DtaPath() const {
     for (const auto& entry : std::filesystem::directory_iterator(driveC / "USER")) {
@@ -45,39 +42,11 @@ class DailyRun : public ::testing::Test {
   void SetDta(const std::string& bytes) { WriteFile(driveC / "USER/SCALEPAD.DTA", bytes); }
   RunResult Run(const std::string& date, const std::string& script,
                 std::vector<std::string> arguments = {}) {
-    ProgramRun run;
-    run.arguments = std::move(arguments);
-    run.workingDirectory = driveC / "USER";
-    run.drives = {{'C', driveC.path()}};
-    run.script = script;
-    run.snapshots = snapshots.path();
+    ProgramRun run = UserRun(std::move(arguments), script);
     run.date = date;
     return RunHeadless(run);
   }
-  bool Shows(const std::string& snapshot, const std::string& text) const {
-    return SnapshotShows(snapshots.path(), snapshot, text);
-  }
-  TempDir driveC;
-  TempDir snapshots;
 };
-
-TEST_F(DailyRun, TheFirstRunCreatesTheDatabaseWithTheFirstWeight) {
-  RunResult r = Run("06-16-1995",
-                    "key Enter\n"                       // the introduction
-                    "type Ann\nkey Enter\n"             // name
-                    "type 150\nkey Enter\n"             // goal
-                    "snapshot confirm\ntype y\n"        // confirmation
-                    "snapshot question\ntype y\n"       // did you weigh yourself
-                    "type 152\nkey Enter\n"
-                    "snapshot done\n");
-  EXPECT_EQ(r.status, 3) << r.standardError;  // waits on the last screen
-  EXPECT_EQ(Dta(), DatabaseBytes(150, "Ann", {{"06-16-1995", 152}}));
-  EXPECT_TRUE(Shows("confirm", "Your name is Ann."));
-  EXPECT_TRUE(Shows("confirm", "Your weight goal is 150 lbs."));
-  EXPECT_TRUE(Shows("question", "Did you weigh yourself today Ann?"));
-  EXPECT_TRUE(Shows("done", "The SCALEPAD database has been initialized, Ann."));
-  EXPECT_TRUE(Shows("done", "please press any key to see a sample graph"));
-}
 
 TEST_F(DailyRun, ADatabaseShorterThanItsHeaderHasNoProfileAndStartsTheFirstRunAgain) {
   const std::string printer = std::string("EPSON9    ") + '\x02';

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/in_process.h"
 #include "database/dates.h"
 #include "platform/control.h"
-#include "platform/host.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -73,12 +73,8 @@ void RunWithScript(const std::string& script, const std::string& outputPath,
                    void (*call)(const std::string&), const std::string& argument) {
   std::string scriptPath = outputPath + ".script";
   std::ofstream(scriptPath) << script;
-  setenv("SCALEPAD_VIDEO", "headless", 1);
-  setenv("SCALEPAD_INPUT", scriptPath.c_str(), 1);
   if (std::freopen(outputPath.c_str(), "w", stdout) == nullptr) std::_Exit(90);
-  char name[] = "SCALEPAD";
-  char* argv[] = {name, nullptr};
-  host::Start(1, argv, "SCALEPAD.EXE");
+  testing_support::StartHeadless({.script = scriptPath, .mouse = true});
   int status = control::RunProgram([&] {
     call(argument);
     std::fflush(stdout);

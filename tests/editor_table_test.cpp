@@ -63,7 +63,7 @@ class EditorTest : public ::testing::Test {
   // Runs the editor with the menu's colours on the script; returns the exit status.
   int Run(const std::string& script, const std::string& date = "06-21-1995") {
     std::ofstream(File("script.txt")) << script;
-    testing_support::StartHeadless(File("script.txt"), File("snap"), date);
+    testing_support::StartHeadless({File("script.txt"), File("snap"), date});
     std::string dosFolder = "C:\\" + fs::path(folder_).filename().string();
     return control::RunProgram([&] {
       InstallErrorHandler();

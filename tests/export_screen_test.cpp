@@ -49,7 +49,7 @@ class ExportScreenTest : public ::testing::Test {
   std::string File(const std::string& name) const { return folder_ + "/" + name; }
   int Run(const std::string& script, bool mouse = false) {
     std::ofstream(File("script.txt")) << script;
-    testing_support::StartHeadless(File("script.txt"), File("snap"), "01-03-2005", mouse);
+    testing_support::StartHeadless({File("script.txt"), File("snap"), "01-03-2005", mouse});
     std::string dosFolder = "C:\\" + fs::path(folder_).filename().string();
     return control::RunProgram([&] {
       InstallErrorHandler();

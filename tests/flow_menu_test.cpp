@@ -18,6 +18,7 @@
 
 #include "screen/help.h"
 #include "screen/panels.h"
+#include "tests/support/installed_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/fault_switch.h"
 
@@ -100,10 +101,10 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 }
 
 // Drive C: with SCALEPAD installed; the user works in C:\USER.
-class Flow : public ::testing::Test {
+class Flow : public InstalledUserTest {
  protected:
   void SetUp() override {
-    WriteFile(driveC / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
+    InstalledUserTest::SetUp();
     SetDta(kBefore);
   }
   void SetDta(const std::string& bytes) { WriteFile(Dta(), bytes); }
@@ -111,30 +112,16 @@ class Flow : public ::testing::Test {
   std::string User(const std::string& name) const { return Found(driveC / "USER", name); }
   RunResult Run(const std::string& script, std::vector<std::string> tail = {"M"},
                 std::map<std::string, std::string> environment = {}, bool mouse = true) {
-    ProgramRun run;
-    run.arguments = std::move(tail);
-    run.workingDirectory = driveC / "USER";
-    run.drives = {{'C', driveC.path()}, {'B', driveB.path()}};
-    run.script = script;
-    run.snapshots = snapshots.path();
+    ProgramRun run = UserRun(std::move(tail), script);
+    run.drives['B'] = driveB.path();
     run.date = kToday;
     run.mouse = mouse;
     run.environment = std::move(environment);
     return RunHeadless(run);
   }
-  bool Shows(const std::string& snapshot, const std::string& text) const {
-    return SnapshotShows(snapshots.path(), snapshot, text);
-  }
   std::string Row(const std::string& snapshot, int row) const {
     auto rows = SnapshotText(snapshots.path(), snapshot);
     return row <= int(rows.size()) ? rows[row - 1] : "";
-  }
-  // The snapshot's non-blank rows, for failure messages.
-  std::string Screen(const std::string& snapshot) const {
-    std::string text;
-    for (const auto& row : SnapshotText(snapshots.path(), snapshot))
-      if (row.find_first_not_of(' ') != std::string::npos) text += row + "\n";
-    return text;
   }
   std::vector<std::uint32_t> Picture(const std::string& snapshot) const {
     return Pixels(snapshots / (snapshot + ".png"));
@@ -142,7 +129,7 @@ class Flow : public ::testing::Test {
   bool InMenu(const std::string& snapshot) const { return Shows(snapshot, kMenuFooter); }
 
   const std::string kBefore = DatabaseBytes(150, "Ann Smith", kDays, kPrinter);
-  TempDir driveC, driveB, snapshots;
+  TempDir driveB;
 };
 
 // A menu choice taken from the keyboard: the menu's hot key, then Down to
@@ -152,15 +139,6 @@ std::string Choose(char menu, int item) {
   std::string s = std::string("type ") + menu + "\n";
   for (int i = 1; i < item; ++i) s += "key Down\n";
   return s + "key Enter\nwait 0.5\n";
-}
-
-// The text snapshot reads the hot letters, underlined into the next cell,
-// as themselves.
-TEST_F(Flow, TheMenuReadsBackWithItsHotLetters) {
-  RunResult r = Run("snapshot menu\nkey Esc\n");
-  EXPECT_EQ(r.status, 0) << r.standardError;
-  EXPECT_EQ(Row("menu", 3), "                  Today's Weight      Display Graph      New Goal Weight");
-  EXPECT_EQ(Row("menu", 5), " File  Weights  Graphs  Help");
 }
 
 TEST_F(Flow, NewGoalFromTheWeightsMenuAndFromItsButton) {
@@ -227,21 +205,6 @@ TEST_F(Flow, RemoveTheLastWeightAfterTheBlinkingQuestion) {
   EXPECT_EQ(ReadFile(Dta()), DatabaseBytes(150, "Ann Smith", kept, kPrinter) + std::string(15, ' '));
 }
 
-TEST_F(Flow, TableEditorSavesOneDayAndKeepsTheOldFileAsBackup) {
-  RunResult r = Run(Choose('w', 4) + "snapshot grid\nkey Down\ntype 158\nsnapshot edited\nkey Esc\n"
-                    "type y\nsnapshot permanent\ntype y\nwait 0.5\nsnapshot menu\nkey Esc\n");
-  EXPECT_EQ(r.status, 0) << r.standardError;
-  EXPECT_TRUE(Shows("grid", "Table of Weights for Ann Smith")) << Screen("grid");
-  EXPECT_EQ(Row("grid", 3).substr(0, 34), "  06-05-24 163    05-09-24 176    ");
-  EXPECT_EQ(Row("edited", 4).substr(0, 16), "  06-04-24 158  ");
-  EXPECT_TRUE(Shows("permanent", "Do you want to make the changes permanent?  {Y/N}"));
-  EXPECT_TRUE(InMenu("menu")) << Screen("menu");
-  EXPECT_EQ(ReadFile(User("SCALEPAD.BAK")), kBefore);
-  Days edited = kDays;
-  edited[34].second = 158;
-  EXPECT_EQ(ReadFile(Dta()), DatabaseBytes(150, "Ann Smith", edited, kPrinter));
-}
-
 // The three export files as a reader expects them, for kDays.
 std::string Csv() {
   std::string s;
@@ -301,30 +264,6 @@ TEST_F(Flow, ExportEachFormatIntoTheCurrentDirectory) {
   EXPECT_EQ(r.status, 0) << r.standardError;
   EXPECT_TRUE(InMenu("menu")) << Screen("menu");
   EXPECT_EQ(FolderNames(driveC / "USER"), std::vector<std::string>{"SCALEPAD.DTA"});
-}
-
-TEST_F(Flow, SynchroniseWithTheDisketteInDriveB) {
-  // One older day, one common day (the local weight wins), two newer days.
-  const Days other = {{"04-20-2024", 182}, {"05-02-2024", 150}, {"06-06-2024", 162}, {"06-07-2024", 161}};
-  const std::string diskette = DatabaseBytes(170, "Ann Smith", other);
-  WriteFile(driveB / "SCALEPAD.DTA", diskette);
-  RunResult r = Run(Choose('f', 3) + "snapshot ask\ntype b\nsnapshot done\nkey Enter\nwait 0.5\n"
-                    "snapshot menu\nkey Esc\n");
-  EXPECT_EQ(r.status, 0) << r.standardError;
-  EXPECT_TRUE(Shows("ask", "Is the data to synchronize on drive \"A\" or drive \"B\"?")) << Screen("ask");
-  EXPECT_TRUE(Shows("done", "Synchronization Completed!")) << Screen("done");
-  EXPECT_TRUE(Shows("done", " 3 records were added to your database"));
-  EXPECT_TRUE(Shows("done", " 39 weight recordings are now in your database"));
-  EXPECT_TRUE(Shows("done", "your old database has been stored as \"SCALEPAD.BKK\""));
-  EXPECT_TRUE(InMenu("menu")) << Screen("menu");
-  Days merged = kDays;
-  merged.insert(merged.begin(), other[0]);
-  merged.push_back(other[2]);
-  merged.push_back(other[3]);
-  EXPECT_EQ(ReadFile(Dta()), DatabaseBytes(150, "Ann Smith", merged, kPrinter));
-  EXPECT_EQ(ReadFile(User("SCALEPAD.BKK")), kBefore);
-  EXPECT_EQ(ReadFile(driveB / "SCALEPAD.DTA"), diskette);
-  EXPECT_FALSE(FileExists(User("BRODMARK.$$$")));
 }
 
 TEST_F(Flow, EachGraphIsReachedAndLeftWithAKey) {

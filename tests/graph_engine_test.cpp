@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "database/database.h"
 #include "graphs/graph_engine.h"
 #include "graphs/statistics.h"
 #include "platform/bios_text.h"
-#include "platform/host.h"
 #include "platform/vga.h"
 #include "screen/panels.h"
 
@@ -21,16 +22,10 @@ namespace {
 class GraphEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_MOUSE", "none", 1);
-    unsetenv("SCALEPAD_INPUT");
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "TEST.EXE");
+    testing_support::StartHeadless({.program = "TEST.EXE"});
+    testing_support::ResetProgramState();
     InitGraphicsScreen();
     SetPanelPalette();
-    showActual = 0;
-    sampleMode = 0;
   }
   // Weights on consecutive day numbers from 2000, positions 1..n.
   static void Table(const std::vector<float>& w, const std::vector<float>& days = {}) {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "graphs/graph_engine.h"
 #include "graphs/graph_screens.h"
 #include "platform/bios_text.h"
 #include "platform/dos_files.h"
-#include "platform/drives.h"
-#include "platform/host.h"
 #include "platform/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
@@ -40,28 +40,17 @@ class GraphScreens : public ::testing::Test {
     }
     testing_support::WriteFile(dir_.path() + "/SCALEPAD.DTA", DatabaseBytes(goal, "Tester", days));
     testing_support::WriteFile(dir_.path() + "/script.txt", script);
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_MOUSE", "none", 1);
-    setenv("SCALEPAD_INPUT", (dir_.path() + "/script.txt").c_str(), 1);
-    setenv("SCALEPAD_DRIVE_C", dir_.path().c_str(), 1);
-    setenv("SCALEPAD_DRIVE_A", "", 1);
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "SCALEPAD.EXE");
-    drives::Reload();
+    testing_support::StartHeadless({.script = dir_.path() + "/script.txt",
+                                    .settings = {{"SCALEPAD_DRIVE_C", dir_.path()}, {"SCALEPAD_DRIVE_A", ""}}});
     dos::SetCurrentDrive(2);
     dos::ChangeDirectory("C:\\");
-    showActual = 0;
-    menuMode = 0;
-    exampleDatabase = 0;
-    embeddedGraph = 0;
-    skipStatistics = 0;
+    testing_support::ResetProgramState();
     InitGraphicsScreen();
     LoadDatabase();
   }
   void TearDown() override {
     dos::CloseAll();
-    showActual = 0;
+    testing_support::ResetProgramState();
   }
   testing_support::TempDir dir_;
 };

@@ -8,12 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/in_process.h"
 #include "install/install.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
-#include "platform/drives.h"
 #include "platform/fault_injection.h"
-#include "platform/host.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 #include "tests/support/run_program.h"
@@ -30,22 +29,17 @@ class CopyFileTest : public ::testing::Test {
  protected:
   void Start(const std::string& script, const std::map<std::string, std::string>& settings = {}) {
     WriteFile(scratch_ / "script", script);
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", (scratch_ / "script").c_str(), 1);
-    setenv("SCALEPAD_SNAPSHOTS", scratch_.path().c_str(), 1);
-    setenv("SCALEPAD_MOUSE", "none", 1);
-    setenv("SCALEPAD_DRIVE_A", a_.path().c_str(), 1);
-    setenv("SCALEPAD_DRIVE_B", "", 1);
-    setenv("SCALEPAD_DRIVE_C", c_.path().c_str(), 1);
-    setenv("SCALEPAD_FAULT_LOG", (scratch_ / "faults").c_str(), 1);
     unsetenv("SCALEPAD_FAULT_AT");
     unsetenv("SCALEPAD_FAULT_CODE");
-    for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
-    drives::Reload();
-    fault::Reload();
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "TEST.EXE");
+    testing_support::HeadlessStart start{.script = scratch_ / "script",
+                                         .snapshots = scratch_.path(),
+                                         .program = "TEST.EXE",
+                                         .settings = {{"SCALEPAD_DRIVE_A", a_.path()},
+                                                      {"SCALEPAD_DRIVE_B", ""},
+                                                      {"SCALEPAD_DRIVE_C", c_.path()},
+                                                      {"SCALEPAD_FAULT_LOG", scratch_ / "faults"}}};
+    start.settings.insert(start.settings.end(), settings.begin(), settings.end());
+    testing_support::StartHeadless(start);
     NewPanelScreen();
     DisplayOn();
   }

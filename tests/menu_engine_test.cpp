@@ -6,17 +6,17 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "platform/control.h"
 #include "platform/dos_files.h"
 #include "platform/drives.h"
-#include "platform/host.h"
 #include "platform/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/menu.h"
@@ -33,7 +33,7 @@ struct MenuState {
   bool mouse = false;
 };
 
-class MenuEngine : public ::testing::Test {
+class MenuEngine : public testing_support::HeadlessTest {
  protected:
   void SetUp() override {
     drive_ = "/tmp/menu_engine_test_c_" + std::to_string(getpid());
@@ -43,25 +43,15 @@ class MenuEngine : public ::testing::Test {
     dos::SetCurrentDrive(2);
   }
   void TearDown() override {
-    unlink(script_.c_str());
     rmdir(drive_.c_str());
-    documentationOnly = 0;
-    todayRecorded = 0;
+    testing_support::ResetProgramState();
   }
 
   // Runs the engine on the script; the cell chosen, or kNone when the engine
   // did not return (the script ended or the program was ended).
   Cell Run(const std::string& script, const MenuState& setup = MenuState()) {
-    script_ = "/tmp/menu_engine_test_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(script_) << script;
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", script_.c_str(), 1);
-    if (setup.mouse) unsetenv("SCALEPAD_MOUSE");
-    else setenv("SCALEPAD_MOUSE", "none", 1);
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "TEST.EXE");
-    mousePresent = 0;
+    StartOnScript(script, {.mouse = setup.mouse, .program = "TEST.EXE"});
+    testing_support::ResetProgramState();
     DetectMouse();
     Prepare(setup);
     bool returned = false;
@@ -92,7 +82,7 @@ class MenuEngine : public ::testing::Test {
       for (int x = 0; x < 640; ++x) pixels.push_back(vga::GetPixel(x, y));
     return pixels;
   }
-  std::string drive_, script_;
+  std::string drive_;
   int status_ = -1;
 };
 

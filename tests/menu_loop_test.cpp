@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/installed_user.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -20,31 +21,20 @@ const std::vector<std::pair<std::string, int>> kTwelveDays = {
     {"06-09-2024", 157}, {"06-10-2024", 156}, {"06-11-2024", 156}, {"06-12-2024", 155}};
 
 // Drive C: with SCALEPAD installed; the user works in C:\USER.
-class MenuLoop : public ::testing::Test {
+class MenuLoop : public InstalledUserTest {
  protected:
   void SetUp() override {
-    WriteFile(driveC / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
+    InstalledUserTest::SetUp();
     WriteFile(driveC / "BRODMARK/SCALEPAD/EXAMPLE.DTA", DatabaseBytes(150, "Example", kTwelveDays));
-    MakeDirectories(driveC / "USER");
   }
   RunResult Run(const std::vector<std::pair<std::string, int>>& days, const std::string& script,
                 const std::string& word = "m", bool mouse = true) {
     WriteFile(driveC / "USER/SCALEPAD.DTA", DatabaseBytes(140, "Ann", days));
-    ProgramRun run;
-    run.arguments = {word};
-    run.workingDirectory = driveC / "USER";
-    run.drives = {{'C', driveC.path()}};
-    run.script = script;
-    run.snapshots = snapshots.path();
+    ProgramRun run = UserRun({word}, script);
     run.date = "06-20-2024";
     run.mouse = mouse;
     return RunHeadless(run);
   }
-  bool Shows(const std::string& snapshot, const std::string& text) const {
-    return SnapshotShows(snapshots.path(), snapshot, text);
-  }
-  TempDir driveC;
-  TempDir snapshots;
 };
 
 TEST_F(MenuLoop, FewWeightsMessageOnceThenTheMenu) {

@@ -1,12 +1,11 @@
 // The headless backend as a program sees it: when scripted events arrive,
 // click phases, the virtual clock and the end of the script.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "tests/support/in_process.h"
 #include "platform/control.h"
 #include "platform/host.h"
 #include "platform/input.h"
@@ -14,23 +13,11 @@
 namespace {
 
 // Starts the headless backend on a script written to a temporary file.
-class Headless : public ::testing::Test {
+class Headless : public testing_support::HeadlessTest {
  protected:
   void Start(const std::string& script, bool mouse = true) {
-    path_ = "/tmp/platform_input_test_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path_) << script;
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", path_.c_str(), 1);
-    if (mouse) unsetenv("SCALEPAD_MOUSE");
-    else setenv("SCALEPAD_MOUSE", "none", 1);
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "TEST.EXE");
+    StartOnScript(script, {.mouse = mouse, .program = "TEST.EXE"});
   }
-  void TearDown() override {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  std::string path_;
 };
 
 // Polls until a key comes, as a wait for a key does; gives up after many polls.
@@ -42,13 +29,7 @@ std::string WaitKey() {
   return "<none>";
 }
 
-void StartWithoutScript() {
-  setenv("SCALEPAD_VIDEO", "headless", 1);
-  unsetenv("SCALEPAD_INPUT");
-  char name[] = "TEST";
-  char* argv[] = {name, nullptr};
-  host::Start(1, argv, "TEST.EXE");
-}
+void StartWithoutScript() { testing_support::StartHeadless({.mouse = true, .program = "TEST.EXE"}); }
 
 void Flush() {
   while (!input::PollKey().empty()) {

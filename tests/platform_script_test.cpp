@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host.h"
+#include "tests/support/in_process.h"
 #include "platform/script.h"
 
 namespace {
@@ -81,11 +81,7 @@ TEST(ScriptParse, BadLinesAreNamed) {
 }
 
 void StartOn(const std::string& path) {
-  setenv("SCALEPAD_VIDEO", "headless", 1);
-  setenv("SCALEPAD_INPUT", path.c_str(), 1);
-  char name[] = "TEST";
-  char* argv[] = {name, nullptr};
-  host::Start(1, argv, "TEST.EXE");
+  testing_support::StartHeadless({.script = path, .mouse = true, .program = "TEST.EXE"});
 }
 
 TEST(ScriptStart, AnUnreadableLineEndsWithStatus2NamingIt) {

@@ -5,10 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/in_process.h"
 #include "platform/bios_text.h"
-#include "platform/drives.h"
-#include "platform/host.h"
-#include "platform/printer_port.h"
 #include "print/handoff.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
@@ -33,16 +31,8 @@ class TextPages : public ::testing::Test {
  protected:
   void Start(const std::string& script, const std::string& port) {
     testing_support::WriteFile(dir / "script.txt", script);
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_MOUSE", "none", 1);
-    setenv("SCALEPAD_INPUT", (dir / "script.txt").c_str(), 1);
-    setenv("SCALEPAD_DRIVE_C", dir.path().c_str(), 1);
-    setenv("SCALEPAD_LPT1", port.c_str(), 1);
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "SCALEPAD.EXE");
-    drives::Reload();
-    ports::Reload();
+    testing_support::StartHeadless(
+        {.script = dir / "script.txt", .settings = {{"SCALEPAD_DRIVE_C", dir.path()}, {"SCALEPAD_LPT1", port}}});
     for (auto& line : printableLines) line.clear();
   }
   TempDir dir;

@@ -8,40 +8,29 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "core/prompts.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
 #include "platform/drives.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
-#include "platform/host.h"
 #include "platform/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 
 namespace {
 
-class Prompts : public ::testing::Test {
+class Prompts : public testing_support::HeadlessTest {
  protected:
   void Start(const std::string& script, bool mouse = true) {
-    path_ = "/tmp/prompts_test_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path_) << script;
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", path_.c_str(), 1);
-    if (mouse) unsetenv("SCALEPAD_MOUSE");
-    else setenv("SCALEPAD_MOUSE", "none", 1);
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "TEST.EXE");
-    mousePresent = 0;
+    StartOnScript(script, {.mouse = mouse, .program = "TEST.EXE"});
+    testing_support::ResetProgramState();
     DetectMouse();
     NewPanelScreen();
     DisplayOn();
   }
-  void TearDown() override {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  std::string path_;
 };
 
 std::string FieldText(int row, int column, int length) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "graphs/graph_engine.h"
@@ -13,8 +15,6 @@
 #include "graphs/range_selector.h"
 #include "platform/bios_text.h"
 #include "platform/dos_files.h"
-#include "platform/drives.h"
-#include "platform/host.h"
 #include "platform/vga.h"
 #include "screen/panels.h"
 #include "tests/support/run_program.h"
@@ -35,20 +35,12 @@ class RangeSelector : public ::testing::Test {
                                testing_support::DatabaseBytes(150, "Tester", days));
     testing_support::WriteFile(dir_.path() + "/script.txt", script);
     testing_support::MakeDirectories(dir_.path() + "/snap");
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_MOUSE", "none", 1);
-    setenv("SCALEPAD_INPUT", (dir_.path() + "/script.txt").c_str(), 1);
-    setenv("SCALEPAD_SNAPSHOTS", (dir_.path() + "/snap").c_str(), 1);
-    setenv("SCALEPAD_DRIVE_C", dir_.path().c_str(), 1);
-    setenv("SCALEPAD_DRIVE_A", "", 1);
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "SCALEPAD.EXE");
-    drives::Reload();
+    testing_support::StartHeadless({.script = dir_.path() + "/script.txt",
+                                    .snapshots = dir_.path() + "/snap",
+                                    .settings = {{"SCALEPAD_DRIVE_C", dir_.path()}, {"SCALEPAD_DRIVE_A", ""}}});
     dos::SetCurrentDrive(2);
     dos::ChangeDirectory("C:\\");
-    showActual = 0;
-    embeddedGraph = 0;
+    testing_support::ResetProgramState();
     InitGraphicsScreen();
   }
   void TearDown() override {

@@ -1,17 +1,16 @@
 // The screen toolkit: panel geometry, coloured text, buttons, the screen
 // image copy, and the key and click waits, on the headless backend.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
-#include "platform/host.h"
 #include "platform/input.h"
 #include "platform/vga.h"
 #include "screen/keyboard_mouse.h"
@@ -19,30 +18,15 @@
 
 namespace {
 
-class Toolkit : public ::testing::Test {
+class Toolkit : public testing_support::HeadlessTest {
  protected:
   void Start(const std::string& script, bool mouse = true) {
-    path_ = "/tmp/screen_toolkit_test_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path_) << script;
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_INPUT", path_.c_str(), 1);
-    if (mouse) unsetenv("SCALEPAD_MOUSE");
-    else setenv("SCALEPAD_MOUSE", "none", 1);
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "TEST.EXE");
-    mousePresent = 0;
+    StartOnScript(script, {.mouse = mouse, .program = "TEST.EXE"});
+    testing_support::ResetScreenState();
     DetectMouse();
     NewPanelScreen();
     DisplayOn();
-    for (auto& line : messageLines) line.clear();
-    boxColumn = 0;
-    centreLines = 0;
   }
-  void TearDown() override {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  std::string path_;
 };
 
 TEST_F(Toolkit, NewPanelScreenSetsPaletteGreysAndBackgroundAndLeavesDisplayOff) {

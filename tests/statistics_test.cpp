@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/in_process.h"
 #include "database/database.h"
 #include "graphs/graph_engine.h"
 #include "graphs/print_using.h"
 #include "graphs/statistics.h"
 #include "platform/bios_text.h"
-#include "platform/host.h"
 #include "platform/vga.h"
 #include "screen/panels.h"
 
@@ -22,12 +22,7 @@ namespace {
 class Statistics : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_MOUSE", "none", 1);
-    unsetenv("SCALEPAD_INPUT");
-    char name[] = "TEST";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "TEST.EXE");
+    testing_support::StartHeadless({.program = "TEST.EXE"});
     InitGraphicsScreen();
     SetPanelPalette();
     SetTextColour(15);

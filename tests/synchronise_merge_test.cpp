@@ -64,7 +64,7 @@ class SynchroniseTest : public ::testing::Test {
   std::string File(const std::string& name) const { return folder_ + "/" + name; }
   int Run(const std::string& script) {
     std::ofstream(File("script.txt")) << script;
-    testing_support::StartHeadless(File("script.txt"), File("snap"), "06-21-1995");
+    testing_support::StartHeadless({File("script.txt"), File("snap"), "06-21-1995"});
     std::string dosFolder = "C:\\" + fs::path(folder_).filename().string();
     return control::RunProgram([&] {
       InstallErrorHandler();

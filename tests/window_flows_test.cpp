@@ -21,24 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-// One step of a flow: keys typed, one key by its script name, or a moment
-// whose screen is compared.
-struct Step {
-  enum Kind { kType, kKey, kMoment } kind;
-  std::string text;                 // the text typed, the key's name, or the moment's name
-  std::vector<std::string> shows;   // a moment: words its screen shows
-};
-Step Type(std::string text) { return {Step::kType, std::move(text), {}}; }
-Step Key(std::string name) { return {Step::kKey, std::move(name), {}}; }
-Step Moment(std::string name, std::vector<std::string> shows) { return {Step::kMoment, std::move(name), std::move(shows)}; }
-
-// The key names of the input script as xdotool calls them.
-std::string XdotoolKey(const std::string& name) {
-  if (name == "Enter") return "Return";
-  if (name == "Esc") return "Escape";
-  return name;  // Up, Down, Left, Right, F1..F10
-}
-
 using Days = std::vector<std::pair<std::string, int>>;
 
 // Twelve weights, 06-01-1995 to 06-12-1995, from 160 down.
@@ -59,7 +41,7 @@ struct Flow {
   std::vector<std::string> arguments;       // SCALEPAD.EXE's command tail
   std::function<void(const std::string&)> prepare;  // fills drive C (the user works in C:\USER)
   bool printerFile = false;                 // LPT1 goes to a file
-  std::vector<Step> steps;
+  std::vector<FlowStep> steps;
   std::string dta;                          // SCALEPAD.DTA at the end, byte for byte
 };
 void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
@@ -91,60 +73,61 @@ std::vector<Flow> Flows() {
        {},
        Installed,
        false,
-       {Moment("intro", {"I did not find your SCALEPAD database file and assume that", "press any key to continue"}),
-        Key("Enter"),
-        Type("Ann"),
-        Moment("name", {"Please enter your name.  Ann____________"}),
-        Key("Enter"),
-        Type("150"),
-        Key("Enter"),
-        Moment("confirm", {"Your name is Ann.", "Your weight goal is 150 lbs."}),
-        Type("y"),
-        Moment("question", {"Did you weigh yourself today Ann?", "I will weigh myself later today"}),
-        Type("y"),
-        Moment("entry", {"How much do you weigh today? ___"}),
-        Type("152"),
-        Key("Enter"),
-        Moment("initialized", {"The SCALEPAD database has been initialized, Ann.",
+       {MomentStep("intro",
+                   {"I did not find your SCALEPAD database file and assume that", "press any key to continue"}),
+        KeyStep("Enter"),
+        TypeStep("Ann"),
+        MomentStep("name", {"Please enter your name.  Ann____________"}),
+        KeyStep("Enter"),
+        TypeStep("150"),
+        KeyStep("Enter"),
+        MomentStep("confirm", {"Your name is Ann.", "Your weight goal is 150 lbs."}),
+        TypeStep("y"),
+        MomentStep("question", {"Did you weigh yourself today Ann?", "I will weigh myself later today"}),
+        TypeStep("y"),
+        MomentStep("entry", {"How much do you weigh today? ___"}),
+        TypeStep("152"),
+        KeyStep("Enter"),
+        MomentStep("initialized", {"The SCALEPAD database has been initialized, Ann.",
                                "please press any key to see a sample graph"}),
-        Key("Enter"),
-        Moment("sample", {"Example's Weights", "12-12-96", "12-22-96"})},
+        KeyStep("Enter"),
+        MomentStep("sample", {"Example's Weights", "12-12-96", "12-22-96"})},
        DatabaseBytes(150, "Ann", {{"06-16-1995", 152}})},
       {"DailyEntry",
        {},
        InstalledWithTwelveDays,
        false,
-       {Moment("question", {"Did you weigh yourself today Ann?", "I weighed myself today"}),
-        Type("y"),
-        Moment("entry", {"How much do you weigh today? ___"}),
-        Type("151"),
-        Key("Enter"),
-        Moment("graphs", {"Ann's Weights", "All Scalepads", "Last Ten Scalepads", "06-16-95"})},
+       {MomentStep("question", {"Did you weigh yourself today Ann?", "I weighed myself today"}),
+        TypeStep("y"),
+        MomentStep("entry", {"How much do you weigh today? ___"}),
+        TypeStep("151"),
+        KeyStep("Enter"),
+        MomentStep("graphs", {"Ann's Weights", "All Scalepads", "Last Ten Scalepads", "06-16-95"})},
        DatabaseBytes(150, "Ann", withToday)},
       {"Menu",
        {"M"},
        InstalledWithTwelveDays,
        false,
-       {Moment("menu", {"Why SCALEPAD?", "Using SCALEPAD on more than 1 computer", kMenuFooter}),
-        Type("g"),
-        Moment("graphs_menu", {"Graph all data AND last 10 weights", "Show a sample graph"}),
-        Key("Down"),
-        Key("Enter"),
-        Moment("last_ten", {"Ann's Weights", "Last 10 Scalepads"})},
+       {MomentStep("menu", {"Why SCALEPAD?", "Using SCALEPAD on more than 1 computer", kMenuFooter}),
+        TypeStep("g"),
+        MomentStep("graphs_menu", {"Graph all data AND last 10 weights", "Show a sample graph"}),
+        KeyStep("Down"),
+        KeyStep("Enter"),
+        MomentStep("last_ten", {"Ann's Weights", "Last 10 Scalepads"})},
        DatabaseBytes(150, "Ann", TwelveDays())},
       {"PrintProgramDriverList",
        {"G"},
        InstalledWithPrintProgram,
        true,
-       {Moment("graphs", {"Ann's Weights", "press \"P\" to print this graph"}),
-        Type("p"),
+       {MomentStep("graphs", {"Ann's Weights", "press \"P\" to print this graph"}),
+        TypeStep("p"),
         // The list's first prompt blinks: the window must match it in its visible phase.
-        Moment("list", {"Please select the appropriate driver for your printer", "press \"F1\" for instructions",
+        MomentStep("list", {"Please select the appropriate driver for your printer", "press \"F1\" for instructions",
                         "LaserJet/DesketJet - All Models     PCL75.PRD"}),
-        Key("Up"),  // at the top of the list: only the prompt stops blinking
-        Moment("steady", {"press \"F1\" for instructions", "Printer Model"}),
-        Key("Esc"),
-        Moment("menu", {"Why SCALEPAD?", kMenuFooter})},
+        KeyStep("Up"),  // at the top of the list: only the prompt stops blinking
+        MomentStep("steady", {"press \"F1\" for instructions", "Printer Model"}),
+        KeyStep("Esc"),
+        MomentStep("menu", {"Why SCALEPAD?", kMenuFooter})},
        DatabaseBytes(150, "Ann", TwelveDays())},
   };
 }
@@ -177,17 +160,11 @@ TEST_P(WindowFlow, TheWindowShowsWhatTheHeadlessSnapshotsShow) {
   const std::string date = "06-16-1995";
 
   // Headless first: its snapshots are what the window must show.
-  std::string script;
-  for (const Step& step : flow.steps) {
-    if (step.kind == Step::kType) script += "type " + step.text + "\n";
-    if (step.kind == Step::kKey) script += "key " + step.text + "\n";
-    if (step.kind == Step::kMoment) script += "snapshot " + step.text + "\n";
-  }
   ProgramRun run;
   run.arguments = flow.arguments;
   run.workingDirectory = headlessC + "/USER";
   run.drives = {{'C', headlessC}};
-  run.script = script;
+  run.script = FlowScript(flow.steps);
   run.snapshots = shots;
   run.date = date;
   run.mouse = false;
@@ -198,16 +175,9 @@ TEST_P(WindowFlow, TheWindowShowsWhatTheHeadlessSnapshotsShow) {
 
   XServer server(root / "x");
   ASSERT_TRUE(server.Running()) << server.Log();
-  Settings settings = {{"DISPLAY", server.Display()}, {"SCALEPAD_SCALE", "1"}, {"SCALEPAD_DATE", date},
-                       {"SCALEPAD_MOUSE", "none"},
-                       {"SCALEPAD_LPT1", flow.printerFile ? root / "window/lpt1.prn" : ""},
-                       {"XDG_DATA_HOME", root / "window/data"},
-                       {"XDG_RUNTIME_DIR", root / "window/run"}};
-  for (char drive = 'A'; drive <= 'E'; ++drive)
-    settings.push_back({std::string("SCALEPAD_DRIVE_") + drive, drive == 'C' ? windowC : ""});
-  MakeDirectories(root / "window/data");
-  MakeDirectories(root / "window/run");
-  fs::permissions(root / "window/run", fs::perms::owner_all, fs::perm_options::replace);
+  Settings more;
+  if (flow.printerFile) more.push_back({"SCALEPAD_LPT1", root / "window/lpt1.prn"});
+  Settings settings = WindowSettings(server, root / "window", {{'C', windowC}}, date, more);
   std::vector<std::string> argv = {DistPath("SCALEPAD.EXE")};
   argv.insert(argv.end(), flow.arguments.begin(), flow.arguments.end());
   const std::string log = root / "window/program.log";
@@ -219,26 +189,7 @@ TEST_P(WindowFlow, TheWindowShowsWhatTheHeadlessSnapshotsShow) {
     Stop(program);
     FAIL() << "no window titled SCALEPAD\n" << ReadFile(log);
   }
-  // Every key of these flows changes the screen: after each, the window is
-  // given time to change and then to settle, so that the program has taken
-  // the key before the next one comes.
-  std::string shown = window.Settle();
-  for (const Step& step : flow.steps) {
-    if (step.kind == Step::kType) window.Type(step.text);
-    if (step.kind == Step::kKey) window.Key(XdotoolKey(step.text));
-    if (step.kind != Step::kMoment) {
-      shown = window.SettleAfter(shown);
-      continue;
-    }
-    for (const std::string& words : step.shows)
-      EXPECT_TRUE(SnapshotShows(shots, step.text, words)) << step.text << " does not show: " << words;
-    std::string expected = PngRgb(server, shots + "/" + step.text + ".png");
-    ASSERT_FALSE(expected.empty()) << step.text;
-    // A late change or a blinking text screen: the window may take a moment more to agree.
-    if (shown != expected) shown = window.Match(expected, 3);
-    EXPECT_EQ(DifferingPixels(shown, expected), 0u)
-        << step.text << ": " << DescribeDifference(shown, expected) << "\n" << ReadFile(log);
-  }
+  PlayFlow(window, server, flow.steps, shots, log);
   Stop(program);
   EXPECT_EQ(Dta(windowC), flow.dta);
   if (flow.printerFile) {

@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/in_process.h"
+#include "tests/support/program_state.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "graphs/graph_engine.h"
 #include "graphs/graph_screens.h"
 #include "platform/dos_files.h"
-#include "platform/drives.h"
-#include "platform/host.h"
 #include "platform/vga.h"
 #include "screen/panels.h"
 #include "tests/fixtures/print/decoders.h"
@@ -68,23 +68,12 @@ struct GraphScreen {
   explicit GraphScreen(const std::string& c) {
     Prepare(c);
     WriteFile(c + "/script.txt", "key Esc\n");
-    setenv("SCALEPAD_VIDEO", "headless", 1);
-    setenv("SCALEPAD_MOUSE", "none", 1);
-    setenv("SCALEPAD_DATE", kDate.c_str(), 1);
-    setenv("SCALEPAD_INPUT", (c + "/script.txt").c_str(), 1);
-    setenv("SCALEPAD_DRIVE_C", c.c_str(), 1);
-    setenv("SCALEPAD_DRIVE_A", "", 1);
-    char name[] = "SCALEPAD";
-    char* argv[] = {name, nullptr};
-    host::Start(1, argv, "SCALEPAD.EXE");
-    drives::Reload();
+    StartHeadless({.script = c + "/script.txt",
+                   .date = kDate,
+                   .settings = {{"SCALEPAD_DRIVE_C", c}, {"SCALEPAD_DRIVE_A", ""}}});
     dos::SetCurrentDrive(2);
     dos::ChangeDirectory("C:\\USER");
-    showActual = 0;
-    menuMode = 0;
-    exampleDatabase = 0;
-    embeddedGraph = 0;
-    skipStatistics = 0;
+    ResetProgramState();
     InitGraphicsScreen();
     LoadDatabase();
     ShowDailyGraphs();  // the Esc of the script leaves it standing

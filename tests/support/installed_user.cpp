@@ -9,7 +9,7 @@ void InstalledUserTest::SetUp() {
   MakeDirectories(driveC / "USER");
 }
 
-RunResult InstalledUserTest::Run(std::vector<std::string> arguments, const std::string& script) {
+ProgramRun InstalledUserTest::UserRun(std::vector<std::string> arguments, const std::string& script) const {
   ProgramRun run;
   run.arguments = std::move(arguments);
   run.workingDirectory = driveC / "USER";
@@ -18,7 +18,11 @@ RunResult InstalledUserTest::Run(std::vector<std::string> arguments, const std::
   run.snapshots = snapshots.path();
   run.date = "06-16-1995";
   run.environment["SCALEPAD_BELLS"] = snapshots / "bells.log";
-  return RunHeadless(run);
+  return run;
+}
+
+RunResult InstalledUserTest::Run(std::vector<std::string> arguments, const std::string& script) {
+  return RunHeadless(UserRun(std::move(arguments), script));
 }
 
 std::vector<std::string> InstalledUserTest::Bells() const {

@@ -14,7 +14,9 @@ namespace testing_support {
 class InstalledUserTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  // Runs SCALEPAD.EXE headless in C:\USER with the command tail and script.
+  // SCALEPAD.EXE headless in C:\USER with the command tail and script, for a
+  // test to adjust before RunHeadless.
+  ProgramRun UserRun(std::vector<std::string> arguments, const std::string& script) const;
   RunResult Run(std::vector<std::string> arguments, const std::string& script);
   bool Shows(const std::string& snapshot, const std::string& text) const;
   // The snapshot's non-blank rows, for failure messages.

@@ -27,9 +27,9 @@
 
 #include "platform/backend_select.h"
 #include "platform/control.h"
-#include "platform/handoff.h"
 #include "platform/script.h"
 #include "platform/snapshot.h"
+#include "platform/state_handoff.h"
 
 namespace backend {
 namespace {

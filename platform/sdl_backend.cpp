@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/backend_select.h"
-#include "platform/handoff.h"
 #include "platform/sdl_internal.h"
+#include "platform/state_handoff.h"
 
 namespace backend {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/drives.h"
 #include "platform/host.h"
 #include "platform/printer_port.h"
-#include "print/handoff.h"
+#include "print/print_handoff.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 #include "tests/support/run_program.h"

@@ -30,9 +30,9 @@ std::string KeyString(const SDL_Keysym& k) {
   return "";
 }
 
-int ButtonBits(Uint32 state) {
-  return ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0) |
-         ((state & SDL_BUTTON_MMASK) ? 4 : 0);
+int ButtonBits(Uint32 mask) {
+  return ((mask & SDL_BUTTON_LMASK) ? 1 : 0) | ((mask & SDL_BUTTON_RMASK) ? 2 : 0) |
+         ((mask & SDL_BUTTON_MMASK) ? 4 : 0);
 }
 
 }  // namespace backend::sdl

@@ -20,6 +20,9 @@ constexpr int kDown = 0x50;
 constexpr int kPgDn = 0x51;
 constexpr int kIns = 0x52;
 constexpr int kDel = 0x53;
+// No key has this code: the window's close button, handed to a screen that
+// holds the close.
+constexpr int kClose = 0xFF;
 
 // Scan codes of the letter keys A..Z (Alt + letter gives the letter's code).
 constexpr std::array<unsigned char, 26> kLetterScanCodes = {

@@ -7,22 +7,13 @@
 
 namespace keys {
 
-// Scan codes of the extended keys the programs know.
-constexpr int kF1 = 0x3B;  // F2..F10 follow in order
-constexpr int kF10 = 0x44;
-constexpr int kHome = 0x47;
-constexpr int kUp = 0x48;
-constexpr int kPgUp = 0x49;
-constexpr int kLeft = 0x4B;
-constexpr int kRight = 0x4D;
-constexpr int kEnd = 0x4F;
-constexpr int kDown = 0x50;
-constexpr int kPgDn = 0x51;
-constexpr int kIns = 0x52;
-constexpr int kDel = 0x53;
-// No key has this code: the window's close button, handed to a screen that
-// holds the close.
-constexpr int kClose = 0xFF;
+// Scan codes of the extended keys the programs know (F2..F9 follow F1 in
+// order). kClose is no key's code: the window's close button, handed to a
+// screen that holds the close.
+enum Scan : int {
+  kF1 = 0x3B, kF10 = 0x44, kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
+  kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53, kClose = 0xFF
+};
 
 // Scan codes of the letter keys A..Z (Alt + letter gives the letter's code).
 constexpr std::array<unsigned char, 26> kLetterScanCodes = {

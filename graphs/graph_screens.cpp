@@ -8,7 +8,7 @@
 #include "database/database.h"
 #include "graphs/graph_engine.h"
 #include "graphs/statistics.h"
-#include "print/handoff.h"
+#include "print/print_handoff.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 

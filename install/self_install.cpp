@@ -14,7 +14,7 @@
 #include "platform/input.h"
 #include "platform/program_loader.h"
 #include "platform/vga.h"
-#include "print/handoff.h"
+#include "print/print_handoff.h"
 #include "screen/help.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"

@@ -22,8 +22,8 @@
 #include "platform/control.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
-#include "platform/handoff.h"
 #include "platform/program_loader.h"
+#include "platform/state_handoff.h"
 
 namespace commands {
 namespace {

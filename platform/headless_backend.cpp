@@ -27,9 +27,9 @@
 
 #include "platform/backend_select.h"
 #include "platform/control.h"
-#include "platform/handoff.h"
 #include "platform/script.h"
 #include "platform/snapshot.h"
+#include "platform/state_handoff.h"
 
 namespace backend {
 namespace {
@@ -63,12 +63,12 @@ struct Headless {
   std::string bells;
 };
 
-Headless h;
+Headless headless;
 
 void LoadScript(const std::string& path) {
-  h.scriptPath = path;
-  h.events.clear();
-  h.next = 0;
+  headless.scriptPath = path;
+  headless.events.clear();
+  headless.next = 0;
   if (path.empty()) return;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -79,33 +79,33 @@ void LoadScript(const std::string& path) {
   text << in.rdbuf();
   int line = 0;
   std::string error;
-  if (!script::Parse(text.str(), h.events, line, error)) {
+  if (!script::Parse(text.str(), headless.events, line, error)) {
     std::fprintf(stderr, "SCALEPAD_INPUT: %s line %d: %s\n", path.c_str(), line, error.c_str());
     std::exit(2);
   }
 }
 
 void Start() {
-  h = Headless();
+  headless = Headless();
   const char* mouse = std::getenv("SCALEPAD_MOUSE");
-  h.mouse = !(mouse && std::string(mouse) == "none");
+  headless.mouse = !(mouse && std::string(mouse) == "none");
   const char* snapshots = std::getenv("SCALEPAD_SNAPSHOTS");
-  h.snapshots = snapshots ? snapshots : "";
+  headless.snapshots = snapshots ? snapshots : "";
   const char* bells = std::getenv("SCALEPAD_BELLS");
-  h.bells = bells ? bells : "";
+  headless.bells = bells ? bells : "";
   const char* input = std::getenv("SCALEPAD_INPUT");
   LoadScript(input ? input : "");
 }
 
 void Snapshot(const std::string& name) {
-  if (h.snapshots.empty()) return;
-  if (!WriteSnapshot(h.snapshots + "/" + name))
-    std::fprintf(stderr, "snapshot %s: cannot write it into %s\n", name.c_str(), h.snapshots.c_str());
+  if (headless.snapshots.empty()) return;
+  if (!WriteSnapshot(headless.snapshots + "/" + name))
+    std::fprintf(stderr, "snapshot %s: cannot write it into %s\n", name.c_str(), headless.snapshots.c_str());
 }
 
 void Delivered() {
-  h.emptyKeyPolls = 0;
-  h.emptyPolls = 0;
+  headless.emptyKeyPolls = 0;
+  headless.emptyPolls = 0;
 }
 
 bool IsMouseEvent(const script::Event& e) {
@@ -117,55 +117,55 @@ bool IsMouseEvent(const script::Event& e) {
 // to and including its next input event. `keyPoll` tells whether the asking
 // was a key poll (key events are only handed to key polls).
 void Advance(bool keyPoll) {
-  if (h.click != ClickPhase::None) return;
+  if (headless.click != ClickPhase::None) return;
   while (true) {
-    if (h.waitUntil >= 0) {
-      if (h.clock < h.waitUntil) return;
-      h.waitUntil = -1;
+    if (headless.waitUntil >= 0) {
+      if (headless.clock < headless.waitUntil) return;
+      headless.waitUntil = -1;
     }
-    if (h.next >= h.events.size()) {
+    if (headless.next >= headless.events.size()) {
       std::fprintf(stderr, "SCALEPAD_INPUT: the script is used up while the program waits for input\n");
       control::EndProgram(3);
     }
-    const script::Event& e = h.events[h.next];
+    const script::Event& e = headless.events[headless.next];
     if (e.kind == script::EventKind::Snapshot) {
-      ++h.next;
+      ++headless.next;
       Snapshot(e.name);
       continue;
     }
     if (e.kind == script::EventKind::Wait) {
-      ++h.next;
-      h.waitUntil = h.clock + e.seconds;
+      ++headless.next;
+      headless.waitUntil = headless.clock + e.seconds;
       continue;
     }
-    if (IsMouseEvent(e) && !h.mouse) {  // no driver: the mouse does nothing
-      ++h.next;
+    if (IsMouseEvent(e) && !headless.mouse) {  // no driver: the mouse does nothing
+      ++headless.next;
       continue;
     }
     if (e.kind == script::EventKind::Key && !keyPoll) return;
-    ++h.next;
+    ++headless.next;
     Delivered();
     switch (e.kind) {
       case script::EventKind::Key:
       case script::EventKind::Ahead:
-        h.keys.insert(h.keys.end(), e.keys.begin(), e.keys.end());
+        headless.keys.insert(headless.keys.end(), e.keys.begin(), e.keys.end());
         break;
       case script::EventKind::Click:
-        h.x = e.x;
-        h.y = e.y;
-        h.clickButtons = e.buttons;
-        h.click = ClickPhase::Released;
-        h.keyPollsDuringClick = 0;
+        headless.x = e.x;
+        headless.y = e.y;
+        headless.clickButtons = e.buttons;
+        headless.click = ClickPhase::Released;
+        headless.keyPollsDuringClick = 0;
         break;
       case script::EventKind::Move:
-        h.x = e.x;
-        h.y = e.y;
+        headless.x = e.x;
+        headless.y = e.y;
         break;
       case script::EventKind::Down:
-        h.held |= e.buttons;
+        headless.held |= e.buttons;
         break;
       case script::EventKind::Up:
-        h.held &= ~e.buttons;
+        headless.held &= ~e.buttons;
         break;
       default:
         break;
@@ -178,76 +178,76 @@ void Shutdown() {}
 bool OpenDisplay() { return true; }
 
 bool NextKey(std::string& key) {
-  h.clockReadLast = false;
-  if (h.keys.empty() && h.click != ClickPhase::None && ++h.keyPollsDuringClick > kUnreadClickLimit)
-    h.click = ClickPhase::None;
-  if (h.keys.empty() && h.emptyKeyPolls >= kEmptyPollsBeforeInput) Advance(true);
-  if (!h.keys.empty()) {
-    key = h.keys.front();
-    h.keys.pop_front();
+  headless.clockReadLast = false;
+  if (headless.keys.empty() && headless.click != ClickPhase::None && ++headless.keyPollsDuringClick > kUnreadClickLimit)
+    headless.click = ClickPhase::None;
+  if (headless.keys.empty() && headless.emptyKeyPolls >= kEmptyPollsBeforeInput) Advance(true);
+  if (!headless.keys.empty()) {
+    key = headless.keys.front();
+    headless.keys.pop_front();
     Delivered();
     return true;
   }
-  ++h.emptyKeyPolls;
-  ++h.emptyPolls;
+  ++headless.emptyKeyPolls;
+  ++headless.emptyPolls;
   return false;
 }
 
 void Idle() {
-  h.clock += kPollTick;
-  h.clockReadLast = false;
+  headless.clock += kPollTick;
+  headless.clockReadLast = false;
 }
 
 int Buttons() {
-  h.clockReadLast = false;
-  if (!h.mouse) return 0;
+  headless.clockReadLast = false;
+  if (!headless.mouse) return 0;
   // Only keys are ever discarded, so a mouse event may come at the first empty poll.
-  if (h.click == ClickPhase::None && h.emptyPolls >= 1) Advance(false);
-  switch (h.click) {
+  if (headless.click == ClickPhase::None && headless.emptyPolls >= 1) Advance(false);
+  switch (headless.click) {
     case ClickPhase::Released:
-      h.click = ClickPhase::Held;
-      return h.held;
+      headless.click = ClickPhase::Held;
+      return headless.held;
     case ClickPhase::Held:
-      h.click = ClickPhase::None;
+      headless.click = ClickPhase::None;
       Delivered();
-      return h.held | h.clickButtons;
+      return headless.held | headless.clickButtons;
     case ClickPhase::None:
       break;
   }
-  ++h.emptyPolls;
-  return h.held;
+  ++headless.emptyPolls;
+  return headless.held;
 }
 
 void PointerVisible(bool) {}
 void Pointer(int& x, int& y) {
-  x = h.x;
-  y = h.y;
+  x = headless.x;
+  y = headless.y;
 }
 void MovePointer(int x, int y) {
-  h.x = x;
-  h.y = y;
+  headless.x = x;
+  headless.y = y;
 }
-bool MousePresent() { return h.mouse; }
+bool MousePresent() { return headless.mouse; }
 
 double Seconds() {
-  if (h.clockReadLast) h.clock += kPollTick;
-  h.clockReadLast = true;
-  return std::fmod(h.clock, 86400.0);
+  if (headless.clockReadLast) headless.clock += kPollTick;
+  headless.clockReadLast = true;
+  return std::fmod(headless.clock, 86400.0);
 }
 
 void Pause(double seconds) {
-  h.clockReadLast = false;
-  if (seconds > 0 && std::isfinite(seconds)) h.clock += seconds;
+  headless.clockReadLast = false;
+  if (seconds > 0 && std::isfinite(seconds)) headless.clock += seconds;
 }
 
 void Beep() {
-  if (h.bells.empty()) return;
-  std::FILE* log = std::fopen(h.bells.c_str(), "a");
+  if (headless.bells.empty()) return;
+  std::FILE* log = std::fopen(headless.bells.c_str(), "a");
   if (!log) {
-    std::fprintf(stderr, "SCALEPAD_BELLS: cannot write %s\n", h.bells.c_str());
+    std::fprintf(stderr, "SCALEPAD_BELLS: cannot write %s\n", headless.bells.c_str());
     return;
   }
-  long ms = std::lround(std::fmod(h.clock, 86400.0) * 1000);
+  long ms = std::lround(std::fmod(headless.clock, 86400.0) * 1000);
   std::fprintf(log, "bell %02ld:%02ld:%02ld.%03ld\n", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
   std::fclose(log);
 }
@@ -256,20 +256,20 @@ void NoOp() {}
 
 std::string SaveState() {
   std::string out;
-  handoff::PutField(out, h.scriptPath);
-  handoff::PutNumber(out, static_cast<double>(h.next));
-  handoff::PutNumber(out, h.clock);
-  handoff::PutNumber(out, h.waitUntil);
-  handoff::PutNumber(out, h.x);
-  handoff::PutNumber(out, h.y);
-  handoff::PutNumber(out, h.held);
-  handoff::PutNumber(out, static_cast<double>(h.keys.size()));
-  for (const std::string& k : h.keys) handoff::PutField(out, k);
+  handoff::PutField(out, headless.scriptPath);
+  handoff::PutNumber(out, static_cast<double>(headless.next));
+  handoff::PutNumber(out, headless.clock);
+  handoff::PutNumber(out, headless.waitUntil);
+  handoff::PutNumber(out, headless.x);
+  handoff::PutNumber(out, headless.y);
+  handoff::PutNumber(out, headless.held);
+  handoff::PutNumber(out, static_cast<double>(headless.keys.size()));
+  for (const std::string& k : headless.keys) handoff::PutField(out, k);
   return out;
 }
 
-void LoadState(const std::string& state) {
-  std::string_view in = state;
+void LoadState(const std::string& saved) {
+  std::string_view in = saved;
   std::string path;
   double next, clock, waitUntil, x, y, held, count;
   if (!handoff::GetField(in, path) || !handoff::GetNumber(in, next) || !handoff::GetNumber(in, clock) ||
@@ -284,20 +284,39 @@ void LoadState(const std::string& state) {
     if (!handoff::GetField(in, k)) return;
     keys.push_back(k);
   }
-  if (path != h.scriptPath) LoadScript(path);
-  if (next < 0 || next > static_cast<double>(h.events.size())) next = static_cast<double>(h.events.size());
-  h.next = static_cast<size_t>(next);
-  h.clock = clock;
-  h.waitUntil = waitUntil;
-  h.x = static_cast<int>(x);
-  h.y = static_cast<int>(y);
-  h.held = static_cast<int>(held) & 7;
-  h.keys = std::move(keys);
+  if (path != headless.scriptPath) LoadScript(path);
+  if (next < 0 || next > static_cast<double>(headless.events.size())) next = static_cast<double>(headless.events.size());
+  headless.next = static_cast<size_t>(next);
+  headless.clock = clock;
+  headless.waitUntil = waitUntil;
+  headless.x = static_cast<int>(x);
+  headless.y = static_cast<int>(y);
+  headless.held = static_cast<int>(held) & 7;
+  headless.keys = std::move(keys);
 }
 
-const Ops kOps = {"headless", Start,   Shutdown, OpenDisplay, NoOp,  NoOp, NextKey,    Idle,
-                  PointerVisible, Pointer, MovePointer, Buttons, MousePresent, Seconds, Pause,
-                  Beep,       NoOp,    NoOp,     SaveState,   LoadState};
+const Ops kOps = {
+    .name = "headless",
+    .start = Start,
+    .shutdown = Shutdown,
+    .openDisplay = OpenDisplay,
+    .showFrame = NoOp,
+    .keepUp = NoOp,
+    .nextKey = NextKey,
+    .idle = Idle,
+    .pointerVisible = PointerVisible,
+    .pointer = Pointer,
+    .movePointer = MovePointer,
+    .buttons = Buttons,
+    .mousePresent = MousePresent,
+    .seconds = Seconds,
+    .pause = Pause,
+    .beep = Beep,
+    .beginBlocking = NoOp,
+    .endBlocking = NoOp,
+    .saveState = SaveState,
+    .loadState = LoadState,
+};
 
 }  // namespace
 

@@ -11,8 +11,8 @@
 #include "platform/backend.h"
 #include "platform/backend_select.h"
 #include "platform/database_lock.h"
-#include "platform/handoff.h"
 #include "platform/program_loader.h"
+#include "platform/state_handoff.h"
 #include "platform/vga.h"
 
 namespace host {

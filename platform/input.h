@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/keys.h"
+
 namespace input {
 
 // The next key from the keyboard buffer, or "" at once when none waits.
@@ -18,7 +20,7 @@ std::string PollKey();
 // reaches that screen once as kCloseKey (at a poll of a loop that waits,
 // never of one that discards typed-ahead keys) and CloseRequested() stays
 // true. The screen asks its own question and ends the program.
-inline const std::string kCloseKey = std::string("\0\xff", 2);
+inline const std::string kCloseKey = keys::Extended(keys::kClose);
 void HoldClose(bool hold);
 bool CloseRequested();
 // A point where stopping loses nothing: a close request ends the program here.

@@ -6,7 +6,7 @@
 #include "platform/command_processor.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
-#include "platform/handoff.h"
+#include "platform/state_handoff.h"
 
 namespace loader {
 

@@ -5,13 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/keys.h"
+
 namespace script {
 namespace {
-
-// Scan codes of the letter keys on a PC keyboard, A to Z.
-constexpr unsigned char kLetterScanCodes[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 struct NamedKey {
   const char* name;
@@ -20,15 +17,15 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", 13, false}, {"esc", 27, false},     {"escape", 27, false},
-    {"tab", 9, false},    {"backspace", 8, false}, {"space", 32, false},
-    {"f1", 59, true},     {"f2", 60, true},        {"f3", 61, true},
-    {"f4", 62, true},     {"f5", 63, true},        {"f6", 64, true},
-    {"f7", 65, true},     {"f8", 66, true},        {"f9", 67, true},
-    {"f10", 68, true},    {"home", 71, true},      {"up", 72, true},
-    {"pgup", 73, true},   {"left", 75, true},      {"right", 77, true},
-    {"end", 79, true},    {"down", 80, true},      {"pgdn", 81, true},
-    {"ins", 82, true},    {"del", 83, true},
+    {"enter", 13, false},          {"esc", 27, false},          {"escape", 27, false},
+    {"tab", 9, false},             {"backspace", 8, false},     {"space", 32, false},
+    {"f1", keys::kF1, true},       {"f2", keys::kF1 + 1, true}, {"f3", keys::kF1 + 2, true},
+    {"f4", keys::kF1 + 3, true},   {"f5", keys::kF1 + 4, true}, {"f6", keys::kF1 + 5, true},
+    {"f7", keys::kF1 + 6, true},   {"f8", keys::kF1 + 7, true}, {"f9", keys::kF1 + 8, true},
+    {"f10", keys::kF10, true},     {"home", keys::kHome, true}, {"up", keys::kUp, true},
+    {"pgup", keys::kPgUp, true},   {"left", keys::kLeft, true}, {"right", keys::kRight, true},
+    {"end", keys::kEnd, true},     {"down", keys::kDown, true}, {"pgdn", keys::kPgDn, true},
+    {"ins", keys::kIns, true},     {"del", keys::kDel, true},
 };
 
 std::string Lower(std::string_view s) {
@@ -175,13 +172,12 @@ bool ParseLine(std::string_view line, int number, std::vector<Event>& events, st
 bool KeyFromName(std::string_view name, std::string& key) {
   std::string n = Lower(name);
   if (n.size() == 5 && n.compare(0, 4, "alt+") == 0 && n[4] >= 'a' && n[4] <= 'z') {
-    key = std::string(1, '\0') + static_cast<char>(kLetterScanCodes[n[4] - 'a']);
+    key = keys::AltLetter(static_cast<char>(n[4] - 'a' + 'A'));
     return true;
   }
   for (const NamedKey& k : kNamedKeys) {
     if (n == k.name) {
-      key = k.extended ? std::string(1, '\0') + static_cast<char>(k.code)
-                       : std::string(1, static_cast<char>(k.code));
+      key = k.extended ? keys::Extended(k.code) : std::string(1, static_cast<char>(k.code));
       return true;
     }
   }

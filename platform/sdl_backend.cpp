@@ -14,13 +14,13 @@
 #include <string>
 
 #include "platform/backend_select.h"
-#include "platform/handoff.h"
 #include "platform/sdl_internal.h"
+#include "platform/state_handoff.h"
 
 namespace backend {
 namespace {
 
-using sdl::s;
+using sdl::state;
 
 // Empty polls in a row after which a poll waits for the next host event.
 constexpr int kBusyPolls = 3;
@@ -42,138 +42,138 @@ double Now() {
 }
 
 void Start() {
-  s.keys.clear();
-  s.emptyPolls = 0;
+  state.keys.clear();
+  state.emptyPolls = 0;
   const char* mouse = std::getenv("SCALEPAD_MOUSE");
-  s.mouse = !(mouse && std::string(mouse) == "none");
+  state.mouse = !(mouse && std::string(mouse) == "none");
 }
 
 void Shutdown() {
   sdl::StopService();
   sdl::CloseBell();
   sdl::CloseWindow();
-  s.wanted = false;
-  if (s.videoReady) SDL_Quit();
-  s.videoReady = false;
+  state.wanted = false;
+  if (state.videoReady) SDL_Quit();
+  state.videoReady = false;
   sdl::RestoreTerminal();
 }
 
 // The window itself opens at the first frame that is shown.
 bool OpenDisplay() {
-  if (s.wanted) return true;
-  if (!s.videoReady && !sdl::StartVideo()) return false;
+  if (state.wanted) return true;
+  if (!state.videoReady && !sdl::StartVideo()) return false;
   sdl::RestoreTerminal();
-  s.wanted = true;
-  s.presentedChange = ~0ull;
+  state.wanted = true;
+  state.presentedChange = ~0ull;
   return true;
 }
 
 void ShowFrame() {
-  if (!s.wanted) return;
+  if (!state.wanted) return;
   sdl::Pump();
   sdl::Refresh();
 }
 
 void KeepUp() {
-  if (s.window && sdl::Monotonic() - s.refreshed >= kKeepUpSeconds) {
+  if (state.window && sdl::Monotonic() - state.refreshed >= kKeepUpSeconds) {
     sdl::Pump();
     sdl::Refresh();
   }
 }
 
 bool NextKey(std::string& key) {
-  if (s.wanted) {
+  if (state.wanted) {
     sdl::Pump();
     sdl::Refresh();
-  } else if (s.keys.empty() && sdl::TerminalKey(key)) {
-    s.emptyPolls = 0;
+  } else if (state.keys.empty() && sdl::TerminalKey(key)) {
+    state.emptyPolls = 0;
     return true;
   }
-  if (s.keys.empty()) return false;
-  key = s.keys.front();
-  s.keys.pop_front();
-  s.emptyPolls = 0;
+  if (state.keys.empty()) return false;
+  key = state.keys.front();
+  state.keys.pop_front();
+  state.emptyPolls = 0;
   return true;
 }
 
 // How long an empty poll may sleep, in milliseconds.
 int WaitLimit() {
-  double limit = s.clockRead ? kClockLoopWait : kLongestWait;
+  double limit = state.clockRead ? kClockLoopWait : kLongestWait;
   limit = std::min(limit, sdl::NextBlinkChange());
-  if (s.wanted && !vga::DisplayEnabled() && !s.presentedDark)
-    limit = std::min(limit, std::max(0.0, s.waitingSince + sdl::kDarkAfterSeconds - sdl::Monotonic()));
+  if (state.wanted && !vga::DisplayEnabled() && !state.presentedDark)
+    limit = std::min(limit, std::max(0.0, state.waitingSince + sdl::kDarkAfterSeconds - sdl::Monotonic()));
   return static_cast<int>(limit * 1000) + 1;
 }
 
 void Idle() {
-  if (s.emptyPolls++ == 0) s.waitingSince = sdl::Monotonic();
+  if (state.emptyPolls++ == 0) state.waitingSince = sdl::Monotonic();
   sdl::Refresh();
-  if (s.emptyPolls <= kBusyPolls) return;
+  if (state.emptyPolls <= kBusyPolls) return;
   int ms = WaitLimit();
-  if (s.wanted) SDL_WaitEventTimeout(nullptr, ms);
+  if (state.wanted) SDL_WaitEventTimeout(nullptr, ms);
   else sdl::WaitTerminal(ms);
-  s.clockRead = false;
+  state.clockRead = false;
 }
 
 void PointerVisible(bool visible) {
-  s.pointerShown = visible;
-  if (s.window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  state.pointerShown = visible;
+  if (state.window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void Pointer(int& x, int& y) {
   x = y = 0;
-  if (s.window) sdl::Pump();
-  if (s.ownPointer) {
-    x = s.ownX;
-    y = s.ownY;
+  if (state.window) sdl::Pump();
+  if (state.ownPointer) {
+    x = state.ownX;
+    y = state.ownY;
     return;
   }
-  if (!s.window) return;
+  if (!state.window) return;
   SDL_GetMouseState(&x, &y);
-  x /= s.scale;
-  y /= s.scale;
+  x /= state.scale;
+  y /= state.scale;
 }
 
 // The host pointer is the user's: it is moved only while it is inside the
 // window and the window has the input focus.
 void MovePointer(int x, int y) {
-  if (s.window && SDL_GetMouseFocus() == s.window && SDL_GetKeyboardFocus() == s.window) {
-    SDL_WarpMouseInWindow(s.window, x * s.scale + s.scale / 2, y * s.scale + s.scale / 2);
-    s.ownPointer = false;
+  if (state.window && SDL_GetMouseFocus() == state.window && SDL_GetKeyboardFocus() == state.window) {
+    SDL_WarpMouseInWindow(state.window, x * state.scale + state.scale / 2, y * state.scale + state.scale / 2);
+    state.ownPointer = false;
     return;
   }
-  s.ownPointer = true;
-  s.ownX = x;
-  s.ownY = y;
+  state.ownPointer = true;
+  state.ownX = x;
+  state.ownY = y;
 }
 
 int Buttons() {
-  if (!s.window) return 0;
+  if (!state.window) return 0;
   sdl::Pump();
   sdl::Refresh();
-  int buttons = sdl::ButtonBits(SDL_GetMouseState(nullptr, nullptr)) | s.buttonLatch;
-  s.buttonLatch = 0;
+  int buttons = sdl::ButtonBits(SDL_GetMouseState(nullptr, nullptr)) | state.buttonLatch;
+  state.buttonLatch = 0;
   return buttons;
 }
 
-bool MousePresent() { return s.mouse; }
+bool MousePresent() { return state.mouse; }
 
 double Seconds() {
-  s.clockRead = true;
+  state.clockRead = true;
   return Now();
 }
 
 void Pause(double seconds) {
   double end = sdl::Monotonic() + seconds;
   while (true) {
-    if (s.wanted) {
+    if (state.wanted) {
       sdl::Pump();
       sdl::Refresh();
     }
     double left = end - sdl::Monotonic();
     if (left <= 0) break;
     int ms = static_cast<int>(std::min(left, sdl::NextBlinkChange()) * 1000.0) + 1;
-    if (s.wanted) SDL_WaitEventTimeout(nullptr, ms);
+    if (state.wanted) SDL_WaitEventTimeout(nullptr, ms);
     else SDL_Delay(static_cast<Uint32>(ms));
   }
 }
@@ -183,29 +183,47 @@ void Beep() { sdl::Bell(); }
 std::string SaveState() {
   sdl::RememberPosition();
   std::string out;
-  handoff::PutNumber(out, s.havePosition ? 1 : 0);
-  handoff::PutNumber(out, s.windowX);
-  handoff::PutNumber(out, s.windowY);
+  handoff::PutNumber(out, state.havePosition ? 1 : 0);
+  handoff::PutNumber(out, state.windowX);
+  handoff::PutNumber(out, state.windowY);
   // A close asked for during long work (a print job) ends the program loaded next.
   handoff::PutNumber(out, quitRequested ? 1 : 0);
   return out;
 }
 
-void LoadState(const std::string& state) {
-  std::string_view in = state;
+void LoadState(const std::string& saved) {
+  std::string_view in = saved;
   double have = 0, x = 0, y = 0;
   if (!handoff::GetNumber(in, have) || !handoff::GetNumber(in, x) || !handoff::GetNumber(in, y)) return;
-  s.havePosition = have != 0 && std::abs(x) < 100000 && std::abs(y) < 100000;
-  s.windowX = static_cast<int>(x);
-  s.windowY = static_cast<int>(y);
+  state.havePosition = have != 0 && std::abs(x) < 100000 && std::abs(y) < 100000;
+  state.windowX = static_cast<int>(x);
+  state.windowY = static_cast<int>(y);
   double closing = 0;
   if (handoff::GetNumber(in, closing) && closing != 0) quitRequested = true;
 }
 
-const Ops kOps = {"sdl",        Start,          Shutdown,    OpenDisplay,        ShowFrame, KeepUp, NextKey,
-                  Idle,         PointerVisible, Pointer,     MovePointer,        Buttons,   MousePresent,
-                  Seconds,      Pause,          Beep,        sdl::BeginBlocking, sdl::EndBlocking,
-                  SaveState,    LoadState};
+const Ops kOps = {
+    .name = "sdl",
+    .start = Start,
+    .shutdown = Shutdown,
+    .openDisplay = OpenDisplay,
+    .showFrame = ShowFrame,
+    .keepUp = KeepUp,
+    .nextKey = NextKey,
+    .idle = Idle,
+    .pointerVisible = PointerVisible,
+    .pointer = Pointer,
+    .movePointer = MovePointer,
+    .buttons = Buttons,
+    .mousePresent = MousePresent,
+    .seconds = Seconds,
+    .pause = Pause,
+    .beep = Beep,
+    .beginBlocking = sdl::BeginBlocking,
+    .endBlocking = sdl::EndBlocking,
+    .saveState = SaveState,
+    .loadState = LoadState,
+};
 
 }  // namespace
 

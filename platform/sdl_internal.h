@@ -47,7 +47,7 @@ struct Sdl {
   int stdinEnded = 0;
 };
 
-extern Sdl s;
+extern Sdl state;  // the SDL backend's state
 
 // How long the program waits for input with the display off before the
 // window is shown dark.
@@ -66,7 +66,7 @@ double NextBlinkChange();  // seconds until the text blink phase turns, or a lar
 
 // sdl_keys.cpp
 std::string KeyString(const SDL_Keysym& k);
-int ButtonBits(Uint32 state);
+int ButtonBits(Uint32 mask);
 
 // sdl_terminal.cpp: keys from the terminal while no window is open.
 bool TerminalKey(std::string& key);

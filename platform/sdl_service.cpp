@@ -37,7 +37,7 @@ void Serve() {
 }  // namespace
 
 void BeginBlocking() {
-  if (!s.wanted) return;
+  if (!state.wanted) return;
   Pump();
   Refresh();
   if (!helper.joinable()) {

@@ -11,8 +11,8 @@
 namespace backend::sdl {
 
 void RestoreTerminal() {
-  if (s.terminalRaw) tcsetattr(STDIN_FILENO, TCSANOW, &s.savedTerminal);
-  s.terminalRaw = false;
+  if (state.terminalRaw) tcsetattr(STDIN_FILENO, TCSANOW, &state.savedTerminal);
+  state.terminalRaw = false;
 }
 
 namespace {
@@ -21,13 +21,13 @@ void RestoreAtExit() { RestoreTerminal(); }
 
 // One key from the terminal, without waiting.
 bool TerminalKey(std::string& key) {
-  if (!s.terminalRaw && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &s.savedTerminal) == 0) {
-    termios raw = s.savedTerminal;
+  if (!state.terminalRaw && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &state.savedTerminal) == 0) {
+    termios raw = state.savedTerminal;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
-      s.terminalRaw = true;
+      state.terminalRaw = true;
       static bool registered = false;
       if (!registered) std::atexit(RestoreAtExit);
       registered = true;
@@ -43,7 +43,7 @@ bool TerminalKey(std::string& key) {
   }
   if (n == 0 || !(p.revents & POLLIN)) {
     // No more input can come: answer once with Enter, then end the program.
-    if (s.stdinEnded++ == 0) {
+    if (state.stdinEnded++ == 0) {
       key = "\r";
       return true;
     }

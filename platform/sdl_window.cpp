@@ -19,7 +19,7 @@
 
 namespace backend::sdl {
 
-Sdl s;
+Sdl state;
 
 namespace {
 
@@ -68,7 +68,7 @@ void SetIcon() {
   SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon::kWindowSize, icon::kWindowSize,
                                                             32, icon::kWindowSize * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!picture) return;
-  SDL_SetWindowIcon(s.window, picture);
+  SDL_SetWindowIcon(state.window, picture);
   SDL_FreeSurface(picture);
 }
 
@@ -77,8 +77,8 @@ void SetIcon() {
 bool ChangedArea(int height, SDL_Rect& area) {
   int top = -1, bottom = -1, left = vga::kWidth, right = -1;
   for (int y = 0; y < height; ++y) {
-    const std::uint32_t* now = s.frame.data() + y * vga::kWidth;
-    const std::uint32_t* was = s.shown.data() + y * vga::kWidth;
+    const std::uint32_t* now = state.frame.data() + y * vga::kWidth;
+    const std::uint32_t* was = state.shown.data() + y * vga::kWidth;
     if (std::equal(now, now + vga::kWidth, was)) continue;
     if (top < 0) top = y;
     bottom = y;
@@ -95,33 +95,33 @@ bool ChangedArea(int height, SDL_Rect& area) {
 
 // Copies a rectangle of the frame into the window surface, scaled.
 void Draw(SDL_Surface* surface, const SDL_Rect& area) {
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(s.frame.data(), vga::kWidth, vga::kHeight, 32,
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(state.frame.data(), vga::kWidth, vga::kHeight, 32,
                                                            vga::kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!source) return;
   SDL_Rect from = area;
-  SDL_Rect to{area.x * s.scale, area.y * s.scale, area.w * s.scale, area.h * s.scale};
-  if (s.scale == 1) SDL_BlitSurface(source, &from, surface, &to);
+  SDL_Rect to{area.x * state.scale, area.y * state.scale, area.w * state.scale, area.h * state.scale};
+  if (state.scale == 1) SDL_BlitSurface(source, &from, surface, &to);
   else SDL_BlitScaled(source, &from, surface, &to);
   SDL_FreeSurface(source);
-  SDL_UpdateWindowSurfaceRects(s.window, &to, 1);
+  SDL_UpdateWindowSurfaceRects(state.window, &to, 1);
 }
 
 void Present(bool blinkOn) {
-  int height = vga::RenderFrame(s.frame, blinkOn);
+  int height = vga::RenderFrame(state.frame, blinkOn);
   if (height <= 0 || height > vga::kHeight) height = vga::kHeight;
-  if (height != s.frameHeight) {
-    s.frameHeight = height;
-    SDL_SetWindowSize(s.window, vga::kWidth * s.scale, height * s.scale);
-    s.repaint = true;
+  if (height != state.frameHeight) {
+    state.frameHeight = height;
+    SDL_SetWindowSize(state.window, vga::kWidth * state.scale, height * state.scale);
+    state.repaint = true;
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+  SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   if (!surface) return;
-  if (surface != s.surface) s.repaint = true;  // a new surface holds nothing yet
-  s.surface = surface;
+  if (surface != state.surface) state.repaint = true;  // a new surface holds nothing yet
+  state.surface = surface;
   SDL_Rect area{0, 0, vga::kWidth, height};
-  if (s.repaint || ChangedArea(height, area)) Draw(surface, area);
-  std::copy(s.frame.begin(), s.frame.begin() + height * vga::kWidth, s.shown.begin());
-  s.repaint = false;
+  if (state.repaint || ChangedArea(height, area)) Draw(surface, area);
+  std::copy(state.frame.begin(), state.frame.begin() + height * vga::kWidth, state.shown.begin());
+  state.repaint = false;
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ bool StartVideo() {
       // A driver that shows nothing is no display, unless asked for by name.
       std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
       if ((driver != "offscreen" && driver != "dummy") || std::getenv("SDL_VIDEODRIVER")) {
-        s.videoReady = true;
+        state.videoReady = true;
         return true;
       }
       SDL_Quit();
@@ -163,25 +163,25 @@ bool StartVideo() {
 }
 
 bool OpenWindow() {
-  s.scale = ChooseScale();
-  int x = s.havePosition ? s.windowX : SDL_WINDOWPOS_CENTERED;
-  int y = s.havePosition ? s.windowY : SDL_WINDOWPOS_CENTERED;
-  s.frameHeight = vga::RenderFrame(s.frame, true);
-  if (s.frameHeight <= 0 || s.frameHeight > vga::kHeight) s.frameHeight = vga::kHeight;
-  s.window = SDL_CreateWindow("SCALEPAD", x, y, vga::kWidth * s.scale, s.frameHeight * s.scale, SDL_WINDOW_HIDDEN);
-  if (!s.window) {
+  state.scale = ChooseScale();
+  int x = state.havePosition ? state.windowX : SDL_WINDOWPOS_CENTERED;
+  int y = state.havePosition ? state.windowY : SDL_WINDOWPOS_CENTERED;
+  state.frameHeight = vga::RenderFrame(state.frame, true);
+  if (state.frameHeight <= 0 || state.frameHeight > vga::kHeight) state.frameHeight = vga::kHeight;
+  state.window = SDL_CreateWindow("SCALEPAD", x, y, vga::kWidth * state.scale, state.frameHeight * state.scale, SDL_WINDOW_HIDDEN);
+  if (!state.window) {
     std::fprintf(stderr, "no window: %s\n", SDL_GetError());
-    s.wanted = false;
+    state.wanted = false;
     return false;
   }
   SetIcon();
-  SDL_ShowCursor(s.pointerShown ? SDL_ENABLE : SDL_DISABLE);
-  SDL_ShowWindow(s.window);
+  SDL_ShowCursor(state.pointerShown ? SDL_ENABLE : SDL_DISABLE);
+  SDL_ShowWindow(state.window);
   SDL_StartTextInput();
-  s.surface = nullptr;
-  s.presentedChange = ~0ull;
-  s.presentedDark = false;
-  s.repaint = true;
+  state.surface = nullptr;
+  state.presentedChange = ~0ull;
+  state.presentedDark = false;
+  state.repaint = true;
   return true;
 }
 
@@ -189,21 +189,21 @@ bool OpenWindow() {
 // loaded in its place) opens there. The window manager places the frame,
 // not the picture, at the position asked for.
 void RememberPosition() {
-  if (!s.window) return;
+  if (!state.window) return;
   int x = 0, y = 0, top = 0, left = 0;
-  SDL_GetWindowPosition(s.window, &x, &y);
-  if (SDL_GetWindowBordersSize(s.window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
-  s.windowX = x - left;
-  s.windowY = y - top;
-  s.havePosition = true;
+  SDL_GetWindowPosition(state.window, &x, &y);
+  if (SDL_GetWindowBordersSize(state.window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  state.windowX = x - left;
+  state.windowY = y - top;
+  state.havePosition = true;
 }
 
 void CloseWindow() {
-  if (!s.window) return;
+  if (!state.window) return;
   RememberPosition();
-  SDL_DestroyWindow(s.window);
-  s.window = nullptr;
-  s.surface = nullptr;
+  SDL_DestroyWindow(state.window);
+  state.window = nullptr;
+  state.surface = nullptr;
 }
 
 void Pump() {
@@ -214,23 +214,23 @@ void Pump() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested = true;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          s.repaint = true;
-        if (e.window.event == SDL_WINDOWEVENT_ENTER) s.ownPointer = false;
+          state.repaint = true;
+        if (e.window.event == SDL_WINDOWEVENT_ENTER) state.ownPointer = false;
         break;
       case SDL_KEYDOWN: {
         std::string key = KeyString(e.key.keysym);
-        if (!key.empty()) s.keys.push_back(key);
+        if (!key.empty()) state.keys.push_back(key);
         break;
       }
       case SDL_TEXTINPUT: {
         if (SDL_GetModState() & (KMOD_ALT | KMOD_CTRL)) break;
         for (const char* c = e.text.text; *c; ++c)
-          if (*c >= 32 && *c <= 126) s.keys.emplace_back(1, *c);
+          if (*c >= 32 && *c <= 126) state.keys.emplace_back(1, *c);
         break;
       }
-      case SDL_MOUSEMOTION: s.ownPointer = false; break;
+      case SDL_MOUSEMOTION: state.ownPointer = false; break;
       case SDL_MOUSEBUTTONDOWN:
-        s.buttonLatch |= ButtonBits(SDL_BUTTON(e.button.button));
+        state.buttonLatch |= ButtonBits(SDL_BUTTON(e.button.button));
         break;
       default: break;
     }
@@ -245,27 +245,27 @@ double NextBlinkChange() {
 
 // Shows what changed; opens the window at the first frame that is shown.
 void Refresh() {
-  if (!s.wanted) return;
+  if (!state.wanted) return;
   double now = Monotonic();
-  s.refreshed = now;
+  state.refreshed = now;
   bool blinkOn = std::fmod(now, 2 * kBlinkHalfPeriod) < kBlinkHalfPeriod;
-  bool blinkMoved = vga::CurrentMode() == vga::Mode::Text80x25 && blinkOn != s.presentedBlink;
+  bool blinkMoved = vga::CurrentMode() == vga::Mode::Text80x25 && blinkOn != state.presentedBlink;
   std::uint64_t change = vga::ChangeCount();
-  bool goDark = s.emptyPolls > 0 && now - s.waitingSince >= kDarkAfterSeconds;
-  if (!s.window && quitRequested) return;  // a program that is closing opens no window
+  bool goDark = state.emptyPolls > 0 && now - state.waitingSince >= kDarkAfterSeconds;
+  if (!state.window && quitRequested) return;  // a program that is closing opens no window
   if (vga::DisplayEnabled()) {
-    if (!s.window && !OpenWindow()) return;
-    if (change != s.presentedChange || blinkMoved || s.repaint) {
+    if (!state.window && !OpenWindow()) return;
+    if (change != state.presentedChange || blinkMoved || state.repaint) {
       Present(blinkOn);
-      s.presentedChange = change;
-      s.presentedBlink = blinkOn;
-      s.presentedDark = false;
+      state.presentedChange = change;
+      state.presentedBlink = blinkOn;
+      state.presentedDark = false;
     }
-  } else if ((goDark && !s.presentedDark) || (s.window && s.repaint)) {
-    if (!s.window && !OpenWindow()) return;
+  } else if ((goDark && !state.presentedDark) || (state.window && state.repaint)) {
+    if (!state.window && !OpenWindow()) return;
     Present(blinkOn);  // the frame is black while the display is off
-    s.presentedDark = true;
-    s.presentedChange = ~0ull;
+    state.presentedDark = true;
+    state.presentedChange = ~0ull;
   }
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/printer_port.h"
-#include "print/handoff.h"
+#include "print/print_handoff.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 

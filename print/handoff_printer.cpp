@@ -6,7 +6,7 @@
 #include "platform/input.h"
 #include "platform/printer_port.h"
 #include "platform/vga.h"
-#include "print/handoff.h"
+#include "print/print_handoff.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 

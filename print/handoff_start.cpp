@@ -5,7 +5,7 @@
 #include "install/install_directory.h"
 #include "platform/program_loader.h"
 #include "platform/vga.h"
-#include "print/handoff.h"
+#include "print/print_handoff.h"
 #include "screen/help.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/menu.h"

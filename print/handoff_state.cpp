@@ -1,3 +1,3 @@
-#include "print/handoff.h"
+#include "print/print_handoff.h"
 
 std::array<std::string, 26> printableLines;

@@ -2,7 +2,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "print/handoff.h"
+#include "print/print_handoff.h"
 #include "screen/help.h"
 #include "screen/panels.h"
 

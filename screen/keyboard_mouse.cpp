@@ -1,30 +1,12 @@
 // Keyboard polling, the key waits and the mouse driver services.
 #include "screen/keyboard_mouse.h"
 
-#include <array>
-
 #include "platform/dos_files.h"
 #include "platform/input.h"
 
-namespace {
+int AltLetterScanCode(char upperLetter) { return keys::LetterScanCode(upperLetter); }
 
-// Standard PC keyboard scan codes of the letters A..Z.
-constexpr std::array<unsigned char, 26> kAltLetterScanCodes = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
-}  // namespace
-
-int AltLetterScanCode(char upperLetter) {
-  if (upperLetter < 'A' || upperLetter > 'Z') return 0;
-  return kAltLetterScanCodes[upperLetter - 'A'];
-}
-
-std::string AltKey(char upperLetter) {
-  std::string k(2, '\0');
-  k[1] = static_cast<char>(AltLetterScanCode(upperLetter));
-  return k;
-}
+std::string AltKey(char upperLetter) { return keys::AltLetter(upperLetter); }
 
 std::string PollKey() { return input::PollKey(); }
 

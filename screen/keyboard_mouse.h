@@ -3,21 +3,23 @@
 
 #include <string>
 
+#include "platform/keys.h"
+
 // Key strings the programs compare against.
 inline const std::string kEnter = "\r";
 inline const std::string kEsc = "\x1b";
 inline const std::string kBackspace = "\b";
 inline const std::string kTab = "\t";
-inline const std::string kF1 = std::string("\0\x3b", 2);
-inline const std::string kHome = std::string("\0\x47", 2);
-inline const std::string kUp = std::string("\0\x48", 2);
-inline const std::string kPgUp = std::string("\0\x49", 2);
-inline const std::string kLeft = std::string("\0\x4b", 2);
-inline const std::string kRight = std::string("\0\x4d", 2);
-inline const std::string kEnd = std::string("\0\x4f", 2);
-inline const std::string kDown = std::string("\0\x50", 2);
-inline const std::string kPgDn = std::string("\0\x51", 2);
-inline const std::string kDel = std::string("\0\x53", 2);
+inline const std::string kF1 = keys::Extended(keys::kF1);
+inline const std::string kHome = keys::Extended(keys::kHome);
+inline const std::string kUp = keys::Extended(keys::kUp);
+inline const std::string kPgUp = keys::Extended(keys::kPgUp);
+inline const std::string kLeft = keys::Extended(keys::kLeft);
+inline const std::string kRight = keys::Extended(keys::kRight);
+inline const std::string kEnd = keys::Extended(keys::kEnd);
+inline const std::string kDown = keys::Extended(keys::kDown);
+inline const std::string kPgDn = keys::Extended(keys::kPgDn);
+inline const std::string kDel = keys::Extended(keys::kDel);
 
 extern int mousePresent;  // 1 once DetectMouse found a driver
 extern std::string key;   // the last key read by WaitKey or WaitKeyOrClick

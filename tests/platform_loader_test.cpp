@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handoff.h"
+#include "platform/state_handoff.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 
 #include "tests/support/in_process.h"
 #include "platform/bios_text.h"
-#include "print/handoff.h"
+#include "print/print_handoff.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 #include "tests/support/run_program.h"

@@ -10,7 +10,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/drives.h"
-#include "platform/handoff.h"
+#include "platform/state_handoff.h"
 #include "tests/support/run_program.h"
 
 namespace {

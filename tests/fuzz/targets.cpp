@@ -26,10 +26,10 @@
 #include "platform/dos_files.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
-#include "platform/handoff.h"
 #include "platform/host.h"
 #include "platform/printer_kit.h"
 #include "platform/script.h"
+#include "platform/state_handoff.h"
 
 namespace fuzz_targets {
 

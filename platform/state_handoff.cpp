@@ -1,4 +1,4 @@
-#include "platform/handoff.h"
+#include "platform/state_handoff.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -10,7 +10,7 @@
 #include "platform/backend.h"
 #include "platform/backend_select.h"
 #include "platform/dos_state.h"
-#include "platform/handoff.h"
+#include "platform/state_handoff.h"
 #include "platform/vga.h"
 
 namespace handoff {

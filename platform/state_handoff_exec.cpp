@@ -14,8 +14,8 @@
 #include "platform/backend.h"
 #include "platform/backend_select.h"
 #include "platform/database_lock.h"
-#include "platform/handoff.h"
 #include "platform/printer_port.h"
+#include "platform/state_handoff.h"
 #include "platform/vga.h"
 
 namespace handoff {

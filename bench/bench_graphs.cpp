@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_quietly.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,27 +70,6 @@ void WriteDatabase(const std::string& path, const Data& data) {
     bytes += Record(data.dates[i] + weight);
   }
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Runs a program and waits for it; returns its exit status.
-int Run(const std::vector<std::string>& arguments, const std::string& directory,
-        const std::vector<std::pair<std::string, std::string>>& environment) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    for (auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv;
-    for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 double Mtime(const std::string& path) {

@@ -115,8 +115,9 @@ class PrintCycle : public ::testing::Test {
     return RunHeadless(run);
   }
 
-  // This test program as the graph screen (see screenProgram), then CHARTOUT.
-  RunResult RunScreen(const std::string& markers, const std::string& script, bool mouse = false) {
+  // This test program as the graph screen (see screenProgram), then CHARTOUT,
+  // in the user's folder on drive C without a mouse.
+  ProgramRun ScreenRun(const std::string& markers, const std::string& script) {
     ProgramRun run;
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -125,10 +126,16 @@ class PrintCycle : public ::testing::Test {
     run.workingDirectory = user;
     run.drives = {{'C', root / "C"}};
     run.script = script;
+    run.mouse = false;
+    run.environment["CHARTOUT_TEST_SCREEN"] = markers;
+    return run;
+  }
+
+  RunResult RunScreen(const std::string& markers, const std::string& script, bool mouse = false) {
+    ProgramRun run = ScreenRun(markers, script);
     run.snapshots = snapshots;
     run.mouse = mouse;
     run.environment["SCALEPAD_LPT1"] = lpt1;
-    run.environment["CHARTOUT_TEST_SCREEN"] = markers;
     return RunHeadless(run);
   }
 
@@ -320,18 +327,9 @@ TEST_F(PrintCycle, AFailingPortStoresTheChoiceAndRestarts) {
     fs::remove(restartFile);
     WriteDatabase("");
     std::string before = ReadFile(user + "/SCALEPAD.DTA");
-    ProgramRun run;
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    self[n > 0 ? n : 0] = '\0';
-    run.program = fs::relative(self, SCALEPAD_DIST).string();
-    run.workingDirectory = user;
-    run.drives = {{'C', root / "C"}};
     // The first line of the list (the PDF driver), the port, then "Yes".
-    run.script = std::string("key Enter\ntype ") + c.port + "\ntype Y\n";
-    run.mouse = false;
+    ProgramRun run = ScreenRun("WE", std::string("key Enter\ntype ") + c.port + "\ntype Y\n");
     if (c.setting != nullptr) run.environment["SCALEPAD_COM1"] = c.setting;
-    run.environment["CHARTOUT_TEST_SCREEN"] = "WE";
     RunResult r = RunHeadless(run);
     EXPECT_EQ(r.status, 0) << r.standardError;
     EXPECT_EQ(Restart(), "win ExampleDatabaseLoaded\n");
@@ -473,18 +471,9 @@ TEST_F(PrintCycle, PdfGoesThroughTheSpoolersFiltersAndPclRaw) {
   auto print = [&](const std::string& settings) {
     WriteDatabase(settings);
     fs::remove(restartFile);
-    ProgramRun run;
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    self[n > 0 ? n : 0] = '\0';
-    run.program = fs::relative(self, SCALEPAD_DIST).string();
-    run.workingDirectory = user;
-    run.drives = {{'C', root / "C"}};
-    run.script = "type Y\n";
-    run.mouse = false;
+    ProgramRun run = ScreenRun("W", "type Y\n");
     run.environment["SCALEPAD_LPT1"] = "|lp -d scalepadtest -o media=A4";
     run.environment["CUPS_SERVER"] = cups.Socket();
-    run.environment["CHARTOUT_TEST_SCREEN"] = "W";
     RunResult r = RunHeadless(run);
     EXPECT_EQ(r.status, 0) << r.standardError;
     EXPECT_EQ(Restart(), "win\n");

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/installed_user.h"
+#include "tests/support/menu_script.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 using namespace testing_support;
 
-const char* const kMenuFooter = "press \"F1\" for instructions, \"Esc\" to quit";
 const std::vector<std::pair<std::string, int>> kFiveDays = {
     {"06-10-1995", 153}, {"06-11-1995", 152}, {"06-12-1995", 152}, {"06-13-1995", 151},
     {"06-14-1995", 151}};

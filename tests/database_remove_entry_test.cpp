@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/installed_user.h"
+#include "tests/support/menu_script.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 using namespace testing_support;
 
-const char* const kMenuFooter = "press \"F1\" for instructions, \"Esc\" to quit";
 // Weights, item 3 of the pull-down ("Remove the last weight ...").
 const char* const kChooseRemove = "type w\nwait 1\nkey Down\nkey Down\nkey Enter\nwait 1\n";
 

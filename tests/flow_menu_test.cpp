@@ -19,6 +19,7 @@
 #include "screen/help.h"
 #include "screen/panels.h"
 #include "tests/support/installed_user.h"
+#include "tests/support/menu_script.h"
 #include "tests/support/run_program.h"
 #include "tests/support/fault_switch.h"
 
@@ -28,7 +29,6 @@ namespace fs = std::filesystem;
 using namespace testing_support;
 using Days = std::vector<std::pair<std::string, int>>;
 
-const char* const kMenuFooter = "press \"F1\" for instructions, \"Esc\" to quit";
 const char* const kToday = "06-20-2024";
 // Bytes 5-15 of record 2 as the print program leaves them.
 const std::string kPrinter = std::string("EPSON9    ") + '\x02';
@@ -131,15 +131,6 @@ class Flow : public InstalledUserTest {
   const std::string kBefore = DatabaseBytes(150, "Ann Smith", kDays, kPrinter);
   TempDir driveB;
 };
-
-// A menu choice taken from the keyboard: the menu's hot key, then Down to
-// the item. The wait lets the chosen screen come up before the next key
-// (the menu and the dialog's field each discard keys typed ahead).
-std::string Choose(char menu, int item) {
-  std::string s = std::string("type ") + menu + "\n";
-  for (int i = 1; i < item; ++i) s += "key Down\n";
-  return s + "key Enter\nwait 0.5\n";
-}
 
 TEST_F(Flow, NewGoalFromTheWeightsMenuAndFromItsButton) {
   // Weights item 2 from the keyboard: only the first four bytes of record 2 change.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/menu_script.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -19,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-const char* const kMenuFooter = "press \"F1\" for instructions, \"Esc\" to quit";
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;

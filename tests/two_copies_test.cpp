@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/menu_script.h"
 #include "tests/support/run_program.h"
 #include "tests/support/snapshot_hold.h"
 
@@ -21,16 +22,9 @@ using namespace testing_support;
 using Days = std::vector<std::pair<std::string, int>>;
 
 const char* const kToday = "06-20-2024";
-const char* const kMenuFooter = "press \"F1\" for instructions, \"Esc\" to quit";
 const char* const kAlreadyRunning = "SCALEPAD is already running with the database in this directory.";
 const Days kDays = {{"06-14-2024", 181}, {"06-15-2024", 180}, {"06-16-2024", 180},
                     {"06-17-2024", 179}, {"06-18-2024", 178}};
-
-std::string Choose(char menu, int item) {
-  std::string s = std::string("type ") + menu + "\n";
-  for (int i = 1; i < item; ++i) s += "key Down\n";
-  return s + "key Enter\nwait 0.5\n";
-}
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/menu_script.h"
 #include "tests/support/run_program.h"
 #include "tests/support/xvfb.h"
 
@@ -63,7 +64,6 @@ void InstalledWithPrintProgram(const std::string& c) {
     fs::copy_file(DistPath(file), c + "/" + kInstall + "/" + file, fs::copy_options::overwrite_existing);
 }
 
-const std::string kMenuFooter = "press \"F1\" for instructions, \"Esc\" to quit";
 
 std::vector<Flow> Flows() {
   Days withToday = TwelveDays();

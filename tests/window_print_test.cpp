@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/in_process.h"
+#include "tests/support/menu_script.h"
 #include "tests/support/program_state.h"
 #include "core/state.h"
 #include "database/database.h"
@@ -115,7 +116,6 @@ bool Render(const std::string& document, const std::string& pbm) {
   return std::system(command.c_str()) == 0;
 }
 
-const std::string kMenuFooter = "press \"F1\" for instructions, \"Esc\" to quit";
 
 std::vector<FlowStep> Steps() {
   std::vector<FlowStep> steps = {

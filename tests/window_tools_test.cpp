@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/menu_script.h"
 #include "tests/support/run_program.h"
 #include "tests/support/xvfb.h"
 
@@ -67,7 +68,6 @@ std::string UserFile(const std::string& c, const std::string& name) {
   return "<no " + name + ">";
 }
 
-const std::string kMenuFooter = "press \"F1\" for instructions, \"Esc\" to quit";
 
 std::vector<FlowStep> Steps() {
   std::vector<FlowStep> steps = {

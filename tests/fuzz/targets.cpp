@@ -227,7 +227,7 @@ int DisketteDatabase(const uint8_t* data, size_t size) {
 int PrinterList(const uint8_t* data, size_t size) {
   Scratch();
   static const std::string library = [] {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "data/PRINTDRV.LIB", std::ios::binary);
+    std::ifstream in(std::filesystem::path(SCALEPAD_SOURCE_DIR) / "tests/fuzz/data/PRINTDRV.LIB", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }();
   Put("BRODMARK/SCALEPAD/PRINTERS.TXT", data, size);

@@ -19,17 +19,7 @@ int portCode = 0;
 
 namespace {
 
-const char* const kDatabase = "scalepad.dta";
 constexpr int kRecordLength = 15;
-
-// True when the database is there to be read. Opening a random-access file
-// would create a missing one, which must not happen to the user's directory.
-bool DatabasePresent() {
-  dos::ErrorTrap trap;
-  bool present = dos::Open(1, kDatabase, dos::OpenMode::Input);
-  dos::Close(1);
-  return present && trap.code == 0;
-}
 
 std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -37,6 +27,13 @@ std::string TrimRight(std::string text) {
 }
 
 }  // namespace
+
+bool DatabasePresent() {
+  dos::ErrorTrap trap;
+  bool present = dos::Open(1, kDatabase, dos::OpenMode::Input);
+  dos::Close(1);
+  return present && trap.code == 0;
+}
 
 void ReadPrinterSettings() {
   driverFile = ".PRD";

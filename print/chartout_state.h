@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/printer_kit.h"
 #include "screen/panels.h"
 
 // Read from the screen at start-up.
@@ -23,6 +24,11 @@ constexpr int kPortExit = 6;
 [[noreturn]] void ShowMissingFileAndRestart(const std::string& firstLine, const std::string& secondLine);
 void ChartoutErrorHandler(int code);
 
+// The database in the current directory, opened as file 1 for one record.
+inline const char* const kDatabase = "scalepad.dta";
+// True when the database is there to be read. Opening a random-access file
+// would create a missing one, which must not happen to the user's directory.
+bool DatabasePresent();
 void ReadPrinterSettings();
 bool SettingsValid();
 void StorePrinterSettings();
@@ -34,6 +40,11 @@ void ChooseDriver();
 void ShowDriverInstructions();
 void ChoosePort();
 void PrintScreenImage(int marker, const std::string& driver, int port);
+// The printer palette: the black-and-white tones, or for a colour driver the
+// colours the graph screens show.
+void SetPrinterColours(const printkit::PrinterDriver& driver);
+// The page's footer line: the user's name and the date of printing.
+void HandPageFooter();
 
 // Waits for one key without discarding keys typed ahead.
 std::string NextKey();

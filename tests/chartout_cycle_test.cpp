@@ -24,7 +24,6 @@
 #include "platform/program_loader.h"
 #include "platform/vga.h"
 #include "screen/panels.h"
-#include "platform/printer_kit.h"
 #include "tests/fixtures/print/decoders.h"
 #include "tests/fixtures/print/page_render.h"
 #include "tests/support/cups_daemon.h"
@@ -212,16 +211,6 @@ TEST_F(PrintCycle, FirstPrintChoosesDriverAndPortThenStoresThem) {
 
 const print_test::Colour kWhite{255, 255, 255};
 
-// Where a page driver of the distribution's library puts the print area.
-print_test::PictureBox PictureBoxOf(const std::string& driverName) {
-  printkit::Reset();
-  printkit::PrinterDriver driver;
-  printkit::InitGraphicsKernel();
-  EXPECT_EQ(printkit::OpenDriverLibrary("A:\\PRINTDRV.LIB", 1, 0, 0), 0);
-  EXPECT_EQ(printkit::LoadDriver(driverName, driver), 0);
-  return print_test::PictureOf(driver);
-}
-
 // Where the picture puts ink on paper: attributes 7-15.
 struct Picture {
   Picture() {
@@ -243,7 +232,7 @@ TEST_F(PrintCycle, StoredPostScriptDriverPrintsTheCapturedScreen) {
   EXPECT_EQ(Record2(), std::string(" 150PSLTR     \x01"));
 
   // The landscape Letter page, rendered at two device pixels a screen pixel.
-  print_test::PictureBox box = PictureBoxOf("PSLTR.PRD");
+  print_test::PictureBox box = print_test::DistributionPicture("PSLTR.PRD");
   print_test::RenderedPage page;
   ASSERT_TRUE(print_test::RenderPage(lpt1, 2 * 640 / (box.width / 72), page));
   EXPECT_GT(page.width, page.height);
@@ -279,7 +268,7 @@ TEST_F(PrintCycle, StoredColourPdfPrintsTheScreensColours) {
   EXPECT_EQ(r.status, 0) << r.standardError;
   EXPECT_EQ(Record2(), std::string(" 150PDFCA4    \x01"));
 
-  print_test::PictureBox box = PictureBoxOf("PDFCA4.PRD");
+  print_test::PictureBox box = print_test::DistributionPicture("PDFCA4.PRD");
   print_test::RenderedPage page;
   ASSERT_TRUE(print_test::RenderPage(lpt1, 2 * 640 / (box.width / 72), page));
   Picture picture;
@@ -415,7 +404,7 @@ TEST_F(PrintCycle, EachPrintIsANewFileInTheFolder) {
     EXPECT_NE(said.find("SCALEPAD: printed to " + job + "\n"), std::string::npos) << said;
     // One landscape page, the graph, with the user's name and the date of
     // printing under it.
-    print_test::PictureBox box = PictureBoxOf("PDFA4.PRD");
+    print_test::PictureBox box = print_test::DistributionPicture("PDFA4.PRD");
     print_test::RenderedPage page;
     ASSERT_TRUE(print_test::RenderPage(job, 640 / (box.width / 72), page));
     EXPECT_GT(page.width, page.height);
@@ -553,7 +542,7 @@ TEST_F(PrintCycle, PdfGoesThroughTheSpoolersFiltersAndPclRaw) {
   fs::copy_file(made, spooled, ignored);
   fs::remove(made, ignored);
   if (!folderWasThere) fs::remove(outFolder, ignored);
-  print_test::PictureBox box = PictureBoxOf("PDFA4.PRD");
+  print_test::PictureBox box = print_test::DistributionPicture("PDFA4.PRD");
   print_test::RenderedPage page;
   ASSERT_TRUE(print_test::RenderPage(spooled, 2 * 640 / (box.width / 72), page));
   EXPECT_GT(page.width, page.height);

@@ -3,8 +3,6 @@
 #include <array>
 #include <string>
 
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
 #include "platform/input.h"
 #include "platform/printer_kit.h"
 #include "platform/vga.h"
@@ -17,18 +15,6 @@ std::string Trim(std::string text) {
   std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The user's name, record 3 of the database; empty when there is none.
-std::string UserName() {
-  dos::CloseAll();
-  if (!DatabasePresent()) return "";
-  dos::ErrorTrap trap;
-  std::string record;
-  dos::Open(1, kDatabase, dos::OpenMode::Random, 15);
-  dos::GetRecord(1, 3, record);
-  dos::Close(1);
-  return trap.code == 0 ? Trim(record) : "";
 }
 
 }  // namespace
@@ -55,7 +41,7 @@ void SetPrinterColours(const printkit::PrinterDriver& driver) {
 }
 
 void HandPageFooter() {
-  std::string name = UserName();
+  std::string name = Trim(userNameRecord);
   std::string date = timer::DosDate();
   printkit::SetPageFooter(name.empty() ? "Printed " + date : name + ", printed " + date);
 }

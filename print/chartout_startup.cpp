@@ -16,10 +16,21 @@ int sampleFlag = 0;
 ScreenImage capturedScreen;
 std::string driverFile;
 int portCode = 0;
+std::string userNameRecord;
 
 namespace {
 
+const char* const kDatabase = "scalepad.dta";
 constexpr int kRecordLength = 15;
+
+// True when the database is there to be read. Opening a random-access file
+// would create a missing one, which must not happen to the user's directory.
+bool DatabasePresent() {
+  dos::ErrorTrap trap;
+  bool present = dos::Open(1, kDatabase, dos::OpenMode::Input);
+  dos::Close(1);
+  return present && trap.code == 0;
+}
 
 std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -28,21 +39,17 @@ std::string TrimRight(std::string text) {
 
 }  // namespace
 
-bool DatabasePresent() {
-  dos::ErrorTrap trap;
-  bool present = dos::Open(1, kDatabase, dos::OpenMode::Input);
-  dos::Close(1);
-  return present && trap.code == 0;
-}
-
 void ReadPrinterSettings() {
   driverFile = ".PRD";
   portCode = 0;
+  userNameRecord.clear();
   dos::CloseAll();
   if (!DatabasePresent()) return;
   std::string record;
   dos::Open(1, kDatabase, dos::OpenMode::Random, kRecordLength);
   dos::GetRecord(1, 2, record);
+  // The user's name, for the printed page's footer.
+  dos::GetRecord(1, 3, userNameRecord);
   dos::Close(1);
   record.resize(kRecordLength, ' ');
   driverFile = TrimRight(record.substr(4, 8)) + ".PRD";

@@ -14,6 +14,8 @@ extern ScreenImage capturedScreen;
 // The printer choice: driver file name ("PCL300.PRD") and port code 1..6.
 extern std::string driverFile;
 extern int portCode;
+// Record 3 of the database, read with the settings: the user's name.
+extern std::string userNameRecord;
 
 constexpr int kPortExit = 6;
 
@@ -24,11 +26,6 @@ constexpr int kPortExit = 6;
 [[noreturn]] void ShowMissingFileAndRestart(const std::string& firstLine, const std::string& secondLine);
 void ChartoutErrorHandler(int code);
 
-// The database in the current directory, opened as file 1 for one record.
-inline const char* const kDatabase = "scalepad.dta";
-// True when the database is there to be read. Opening a random-access file
-// would create a missing one, which must not happen to the user's directory.
-bool DatabasePresent();
 void ReadPrinterSettings();
 bool SettingsValid();
 void StorePrinterSettings();

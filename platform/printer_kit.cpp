@@ -28,8 +28,14 @@ struct KitState {
   bool displaySelected = false;
   PrinterDriver driver;
   int port = 0;
-  // Grey of each display attribute as the printer palette gives it (0..63).
+  // Grey of each display attribute as the printer palette gives it (0..63),
+  // and its colour for a colour driver.
   std::array<int, 16> grey{0, 0, 0, 0, 0, 0, 0, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+  std::array<internal::Rgb, 16> colour = [] {
+    std::array<internal::Rgb, 16> c{};
+    for (int i = 7; i < 16; ++i) c[static_cast<std::size_t>(i)] = {63, 63, 63};
+    return c;
+  }();
   bool lightIsInk = true;  // the two-state option 0
   int imageWidth = 0, imageHeight = 0;
   int nextDown = 0;
@@ -39,6 +45,15 @@ struct KitState {
 KitState kit;
 
 bool DriverReady() { return kit.initialised && kit.driver.loaded; }
+
+// The ink of a colour page for a palette colour (0..63 a part): colours as
+// they are, greys turned over, so that white marks of a dark screen print
+// black and light grey ones dark grey.
+internal::Rgb PaperColour(internal::Rgb c) {
+  auto full = [](int v) { return static_cast<int>(std::lround(v * 255.0 / 63.0)); };
+  if (c.red == c.green && c.green == c.blue) return {full(63 - c.red), full(63 - c.red), full(63 - c.red)};
+  return {full(c.red), full(c.green), full(c.blue)};
+}
 
 ports::JobType JobTypeOf(Language language) {
   switch (language) {
@@ -90,6 +105,7 @@ int SetPrinterPalette(int index, int red, int green, int blue) {
   if (index < 0 || index > 15 || !inRange(red) || !inRange(green) || !inRange(blue)) return kBadArgument;
   // Luminance weights of the grey a monochrome printer would print.
   kit.grey[index] = static_cast<int>(std::lround(0.299 * red + 0.587 * green + 0.114 * blue));
+  kit.colour[static_cast<std::size_t>(index)] = {red, green, blue};
   return kOk;
 }
 
@@ -127,17 +143,30 @@ int PrintRectangle(int x1, int y1, int x2, int y2, int reserved) {
   Bitmap& picture = placed.picture;
   picture.width = x2 - x1 + 1;
   picture.height = y2 - y1 + 1;
-  picture.black.resize(static_cast<std::size_t>(picture.width) * picture.height);
+  picture.ink.resize(static_cast<std::size_t>(picture.width) * picture.height);
+  // A colour page numbers its inks by attribute; the others have one ink.
+  bool colour = kit.driver.colour != 0;
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) {
-      bool light = kit.grey[vga::GetPixel(x1 + x, y1 + y) & 15] >= 32;
-      picture.black[static_cast<std::size_t>(y) * picture.width + x] = light == kit.lightIsInk;
+      int attribute = vga::GetPixel(x1 + x, y1 + y) & 15;
+      bool light = kit.grey[static_cast<std::size_t>(attribute)] >= 32;
+      int ink = light != kit.lightIsInk ? 0 : colour ? attribute + 1 : 1;
+      picture.ink[static_cast<std::size_t>(y) * picture.width + x] = static_cast<std::uint8_t>(ink);
     }
+  kit.page.inks[1] = {0, 0, 0};
+  if (colour)
+    for (std::size_t a = 0; a < 16; ++a) kit.page.inks[a + 1] = PaperColour(kit.colour[a]);
   placed.width = kit.imageWidth;
   placed.height = kit.imageHeight;
   placed.down = kit.nextDown;
   kit.nextDown += kit.imageHeight;
   kit.page.images.push_back(std::move(placed));
+  return kOk;
+}
+
+int SetPageFooter(std::string_view text) {
+  if (!DriverReady()) return kNoDriver;
+  kit.page.footer = std::string(text.substr(0, 200));
   return kOk;
 }
 
@@ -155,6 +184,7 @@ int FinishPage(int reserved) {
     case Language::None: return kNoDriver;
   }
   kit.page.images.clear();
+  kit.page.footer.clear();
   kit.nextDown = 0;
   if (bytes.empty()) return kNothingToPrint;
   // Whatever the port does, the caller hears of it only by the status.
@@ -180,12 +210,12 @@ Bitmap Resample(const Bitmap& picture, int columns, int rows) {
   Bitmap out;
   out.width = columns;
   out.height = rows;
-  out.black.resize(static_cast<std::size_t>(columns) * rows);
+  out.ink.resize(static_cast<std::size_t>(columns) * rows);
   for (int y = 0; y < rows; ++y) {
     int sy = static_cast<int>(static_cast<long long>(y) * picture.height / rows);
     for (int x = 0; x < columns; ++x) {
       int sx = static_cast<int>(static_cast<long long>(x) * picture.width / columns);
-      out.black[static_cast<std::size_t>(y) * columns + x] = picture.At(sx, sy);
+      out.ink[static_cast<std::size_t>(y) * columns + x] = static_cast<std::uint8_t>(picture.Ink(sx, sy));
     }
   }
   return out;

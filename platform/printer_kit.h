@@ -7,17 +7,22 @@
 // not for the port the page is sent to (a failing port is a status too).
 //
 // A driver describes one printer language at one resolution:
-//   PostScript  level 2, a 1-bit DeviceGray image, setpagedevice, showpage;
-//               the image data run-length coded in base-85 text
-//   PDF         version 1.4, one page with a 1-bit DeviceGray image XObject,
-//               deflated
+//   PostScript  level 2: setpagedevice, the picture as filled rectangles
+//               (one run of pixels of one ink each, runs of equal rows
+//               joined), the footer line in Helvetica, showpage
+//   PDF         version 1.4, one page: the picture as filled rectangles in
+//               a deflated content stream, the footer line as text in
+//               Helvetica (so that it can be searched)
+//               Rectangles stay sharp at any size and in any viewer, which
+//               an enlarged bitmap does not (viewers smooth it).
 //   PCL         HP PCL raster graphics (ESC*t#R, ESC*r1A, ESC*b#W, ESC*rB),
 //               rows plain (mode 0), in PackBits runs (mode 2), or each in
 //               mode 2 or delta rows (mode 3), whichever is shorter
 //   ESC/P 9     Epson 9-pin bit image (ESC * m with 8 dots a column)
 //   ESC/P 24    Epson 24-pin bit image (ESC * m with 24 dots a column)
 //   PNG         a 1-bit greyscale picture of the image alone, no paper
-//               around it (WIDTH dots across, XDPI noted in the file)
+//               around it (WIDTH dots across, XDPI noted in the file); a
+//               colour driver's is an 8-bit palette picture
 //
 // PRINTDRV.LIB, the driver library (all numbers little-endian):
 //   bytes 0-15   "SCALEPAD PRDLIB1"
@@ -53,7 +58,13 @@
 // which tone is ink. Option 0 (the default) prints the light tones as ink
 // and leaves the dark ones as blank paper, so that light marks on a dark
 // screen come out as dark marks on white paper; option 1 prints the dark
-// tones as ink, as the screen shows them.
+// tones as ink, as the screen shows them. A colour driver prints each ink
+// in its palette colour, a grey turned over (white marks black, light grey
+// dark grey), so that the fills of a dark screen stay white paper and the
+// coloured marks keep their colours.
+//
+// The footer: a line of text that PostScript and PDF pages print under the
+// picture, left-aligned with it; the other languages leave it out.
 #pragma once
 
 #include <string>
@@ -88,6 +99,7 @@ struct PrinterDriver {
   int left = 0, top = 0;              // dots
   int mode = 0;                       // ESC/P bit-image density
   int compression = 0;                // PCL raster compression, 0, 2 or 3
+  int colour = 0;                     // 1: a colour page
 };
 
 // The display types the graphics kernel knows; 7 is the one the programs use.
@@ -113,6 +125,9 @@ int SetImageSize(int width, int height);        // dots, at most the printable a
 // Puts the display rectangle (x1,y1)-(x2,y2) on the page at the image size;
 // each further rectangle goes below the previous one.
 int PrintRectangle(int x1, int y1, int x2, int y2, int reserved);
+// The footer line of the page being built (text of the screen's code page,
+// at most 200 characters); the page's end forgets it.
+int SetPageFooter(std::string_view text);
 // Sends the page in the driver's language to the port and ends the job.
 // A port that fails is reported as kBadPort, never as a DOS error.
 int FinishPage(int reserved);

@@ -1,9 +1,10 @@
 // Byte codings the printer languages share: PackBits runs, ASCII base-85
-// text and zlib streams.
+// text, zlib streams and the footer's Latin-1 text.
 #include <zlib.h>
 
 #include <string>
 
+#include "platform/font_cp437.h"
 #include "platform/printer_kit_internal.h"
 
 namespace printkit::internal {
@@ -71,6 +72,16 @@ std::string Deflate(const std::string& bytes) {
                 static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
     return "";
   out.resize(size);
+  return out;
+}
+
+std::string Latin1(const std::string& cp437) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    char32_t u = font::kCp437ToUnicode[c];
+    bool printable = (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF);
+    out += printable ? static_cast<char>(u) : '?';
+  }
   return out;
 }
 

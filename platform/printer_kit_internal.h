@@ -2,6 +2,7 @@
 // encoders that turn it into one printer language each.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,12 +11,20 @@
 
 namespace printkit::internal {
 
-// A two-tone picture, one byte a pixel, 1 = ink, rows top down.
+// A picture, one byte a pixel, rows top down: 0 is paper, any other value
+// ink of that number (1 on a black-and-white page; the display attribute
+// plus one on a colour page).
 struct Bitmap {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> black;
-  bool At(int x, int y) const { return black[static_cast<std::size_t>(y) * width + x] != 0; }
+  std::vector<std::uint8_t> ink;
+  int Ink(int x, int y) const { return ink[static_cast<std::size_t>(y) * width + x]; }
+  bool At(int x, int y) const { return Ink(x, y) != 0; }
+};
+
+// A colour on paper, each part 0..255.
+struct Rgb {
+  int red = 0, green = 0, blue = 0;
 };
 
 // A picture placed on the page: its size in the driver's horizontal dots
@@ -31,6 +40,11 @@ struct PlacedImage {
 struct Page {
   PrinterDriver driver;
   std::vector<PlacedImage> images;
+  // The colour of each ink number; ink 1 is black on a black-and-white page.
+  std::array<Rgb, 17> inks{};
+  // A line under the pictures, in the screen's code page; PostScript and
+  // PDF pages only.
+  std::string footer;
 };
 
 // The picture resampled to device dots (nearest pixel): `columns` across,
@@ -49,6 +63,9 @@ std::string PackBits(const std::string& bytes);
 std::string Ascii85(const std::string& bytes);
 // A zlib stream (PDF FlateDecode); empty when zlib fails.
 std::string Deflate(const std::string& bytes);
+// Text of the screen's code page in ISO Latin-1 (PDF's WinAnsiEncoding
+// agrees on these), "?" for a character Latin-1 lacks.
+std::string Latin1(const std::string& cp437);
 
 std::string EncodePostScript(const Page& page);
 std::string EncodePdf(const Page& page);

@@ -91,6 +91,14 @@ bool ParseDriver(const std::string& body, PrinterDriver& driver) {
   driver.pageWidth = driver.pageHeight = 0;
   driver.mode = 0;
   driver.compression = 0;
+  driver.colour = 0;
+  if (keys.count("COLOUR")) {
+    auto colour = Number(keys, "COLOUR", 0, 1);
+    if (!colour || (*colour == 1 && driver.language != Language::PostScript && driver.language != Language::Pdf &&
+                    driver.language != Language::Png))
+      return false;
+    driver.colour = *colour;
+  }
   if (driver.language == Language::PostScript || driver.language == Language::Pdf) {
     auto pageWidth = Number(keys, "PAGEW", 72, 14400), pageHeight = Number(keys, "PAGEH", 72, 14400);
     if (!pageWidth || !pageHeight) return false;

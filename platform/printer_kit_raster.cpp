@@ -22,13 +22,14 @@ Bitmap Canvas(const Page& page) {
     canvas.width = std::max(canvas.width, d.left + image.width);
     canvas.height = std::max(canvas.height, d.top + DeviceRows(d, image.down) + DeviceRows(d, image.height));
   }
-  canvas.black.assign(static_cast<std::size_t>(canvas.width) * canvas.height, 0);
+  canvas.ink.assign(static_cast<std::size_t>(canvas.width) * canvas.height, 0);
   for (const PlacedImage& image : page.images) {
     Bitmap dots = Resample(image.picture, image.width, DeviceRows(d, image.height));
     int top = d.top + DeviceRows(d, image.down);
     for (int y = 0; y < dots.height; ++y)
       for (int x = 0; x < dots.width; ++x)
-        canvas.black[static_cast<std::size_t>(top + y) * canvas.width + d.left + x] = dots.At(x, y);
+        canvas.ink[static_cast<std::size_t>(top + y) * canvas.width + d.left + x] =
+            static_cast<std::uint8_t>(dots.Ink(x, y));
   }
   return canvas;
 }

@@ -41,12 +41,12 @@ void PrintScreenImage(int marker, const std::string& driver, int port) {
   if (printkit::LoadDriver(driver, record) != 0) return;
   if (printkit::SelectDriver(record) != 0) return;
   if (port >= 1 && port <= 5) printkit::SelectPort(port - 1);
-  for (int i = 0; i <= 6; ++i) printkit::SetPrinterPalette(i, 0, 0, 0);
-  for (int i = 7; i <= 15; ++i) printkit::SetPrinterPalette(i, 63, 63, 63);
+  SetPrinterColours(record);
   printkit::SetPrintOption(0);
   int width = 0, height = 0;
   printkit::GetPrintableSize(width, height);
   printkit::SetImageSize(width, static_cast<int>(std::lround(29.0 * width / 40.0)));
   printkit::PrintRectangle(0, 0, 639, 463, 0);
+  HandPageFooter();
   printkit::FinishPage(0);
 }

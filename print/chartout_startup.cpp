@@ -16,6 +16,7 @@ int sampleFlag = 0;
 ScreenImage capturedScreen;
 std::string driverFile;
 int portCode = 0;
+std::string userNameRecord;
 
 namespace {
 
@@ -41,11 +42,14 @@ std::string TrimRight(std::string text) {
 void ReadPrinterSettings() {
   driverFile = ".PRD";
   portCode = 0;
+  userNameRecord.clear();
   dos::CloseAll();
   if (!DatabasePresent()) return;
   std::string record;
   dos::Open(1, kDatabase, dos::OpenMode::Random, kRecordLength);
   dos::GetRecord(1, 2, record);
+  // The user's name, for the printed page's footer.
+  dos::GetRecord(1, 3, userNameRecord);
   dos::Close(1);
   record.resize(kRecordLength, ' ');
   driverFile = TrimRight(record.substr(4, 8)) + ".PRD";

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/printer_kit.h"
 #include "screen/panels.h"
 
 // Read from the screen at start-up.
@@ -13,6 +14,8 @@ extern ScreenImage capturedScreen;
 // The printer choice: driver file name ("PCL300.PRD") and port code 1..6.
 extern std::string driverFile;
 extern int portCode;
+// Record 3 of the database, read with the settings: the user's name.
+extern std::string userNameRecord;
 
 constexpr int kPortExit = 6;
 
@@ -34,6 +37,11 @@ void ChooseDriver();
 void ShowDriverInstructions();
 void ChoosePort();
 void PrintScreenImage(int marker, const std::string& driver, int port);
+// The printer palette: the black-and-white tones, or for a colour driver the
+// colours the graph screens show.
+void SetPrinterColours(const printkit::PrinterDriver& driver);
+// The page's footer line: the user's name and the date of printing.
+void HandPageFooter();
 
 // Waits for one key without discarding keys typed ahead.
 std::string NextKey();

@@ -25,6 +25,7 @@
 #include "platform/vga.h"
 #include "screen/panels.h"
 #include "tests/fixtures/print/decoders.h"
+#include "tests/fixtures/print/page_render.h"
 #include "tests/support/cups_daemon.h"
 #include "tests/support/run_program.h"
 
@@ -161,7 +162,7 @@ TEST_F(PrintCycle, FirstPrintChoosesDriverAndPortThenStoresThem) {
       "snapshot graph\n"
       "type P\n"
       "snapshot list\n"
-      "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
+      "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
       "key Enter\n"  // the maker's line has no driver: nothing happens
       "key Down\n"
       "snapshot moved\n"
@@ -208,6 +209,8 @@ TEST_F(PrintCycle, FirstPrintChoosesDriverAndPortThenStoresThem) {
   EXPECT_EQ(Record2(), std::string(" 150PCL75     \x01"));
 }
 
+const print_test::Colour kWhite{255, 255, 255};
+
 // Where the picture puts ink on paper: attributes 7-15.
 struct Picture {
   Picture() {
@@ -228,27 +231,66 @@ TEST_F(PrintCycle, StoredPostScriptDriverPrintsTheCapturedScreen) {
   EXPECT_EQ(Restart(), "win\n");
   EXPECT_EQ(Record2(), std::string(" 150PSLTR     \x01"));
 
-  // Letter, an 8 inch wide image: one device pixel per screen pixel at 80 dpi.
-  std::string pbm = root / "page.pbm";
-  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r80 -sOutputFile=" + pbm + " " + lpt1 +
-                        " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  print_test::Dots page;
-  ASSERT_TRUE(print_test::ReadPbm(ReadFile(pbm), page));
-  ASSERT_EQ(page.width, 680);
-  ASSERT_EQ(page.height, 880);
+  // The landscape Letter page, rendered at two device pixels a screen pixel.
+  print_test::PictureBox box = print_test::DistributionPicture("PSLTR.PRD");
+  print_test::RenderedPage page;
+  ASSERT_TRUE(print_test::RenderPage(lpt1, 2 * 640 / (box.width / 72), page));
+  EXPECT_GT(page.width, page.height);
   Picture picture;
   int wrong = 0, black = 0;
   for (int y = 0; y < 464; ++y)
     for (int x = 0; x < 640; ++x) {
-      wrong += page.At(20 + x, 80 + y) != picture.Ink(x, y);
+      wrong += (page.ScreenPixel(box, x, y) != kWhite) != picture.Ink(x, y);
       black += picture.Ink(x, y);
     }
   EXPECT_GT(black, 1000);
   EXPECT_EQ(wrong, 0) << "pixels that differ from the screen";
-  // Row 30 (the markers and the message) is not printed.
-  for (int y = 464; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) EXPECT_FALSE(page.At(20 + x, 80 + y)) << x << "," << y;
+  // Row 30 (the markers and the message) is not printed: the paper under
+  // the picture is white down to the footer line.
+  double scale = page.dpi / 72;
+  int below = static_cast<int>((box.top + box.height) * scale) + 1;
+  for (int y = below; y < below + static_cast<int>(1.5 * 72 / 25.4 * scale); ++y)
+    for (int x = static_cast<int>(box.left * scale); x < (box.left + box.width) * scale; ++x)
+      ASSERT_EQ(page.At(x, y), kWhite) << x << "," << y;
+}
+
+// A colour driver prints the graph screens' colours on white paper: their
+// fills (the black plot) white, the trend line's teal as it is, the white
+// weight line and points black; the name and date under the picture.
+TEST_F(PrintCycle, StoredColourPdfPrintsTheScreensColours) {
+  if (!print_test::HaveGhostscript()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  UseRecordingMainProgram();
+  WriteDatabase("PDFCA4    \x01");
+  ProgramRun run = ScreenRun("W", "type Y\n");
+  run.date = "01-02-2027";
+  run.environment["SCALEPAD_LPT1"] = lpt1;
+  RunResult r = RunHeadless(run);
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_EQ(Record2(), std::string(" 150PDFCA4    \x01"));
+
+  print_test::PictureBox box = print_test::DistributionPicture("PDFCA4.PRD");
+  print_test::RenderedPage page;
+  ASSERT_TRUE(print_test::RenderPage(lpt1, 2 * 640 / (box.width / 72), page));
+  Picture picture;
+  struct Part {
+    int attribute;
+    print_test::Colour colour;
+  } parts[] = {{2, kWhite}, {9, {85, 170, 170}}, {7, {0, 0, 0}}, {15, {0, 0, 0}}};
+  for (const Part& part : parts) {
+    SCOPED_TRACE(part.attribute);
+    int seen = 0, wrong = 0;
+    for (int y = 0; y < 464; ++y)
+      for (int x = 0; x < 640; ++x) {
+        if (vga::GetPixel(x, y) != part.attribute) continue;
+        ++seen;
+        print_test::Colour got = page.ScreenPixel(box, x, y);
+        for (int k = 0; k < 3; ++k) wrong += std::abs(got[k] - part.colour[k]) > 3;
+      }
+    EXPECT_GT(seen, 100);
+    EXPECT_EQ(wrong, 0);
+  }
+  EXPECT_NE(print_test::PageText(lpt1, true).find("Tester, printed 01-02-2027"), std::string::npos)
+      << print_test::PageText(lpt1, true);
 }
 
 // Every Esc restarts SCALEPAD at once: nothing printed, nothing stored.
@@ -360,19 +402,19 @@ TEST_F(PrintCycle, EachPrintIsANewFileInTheFolder) {
     SCOPED_TRACE(job);
     EXPECT_EQ(fs::path(job).extension(), ".pdf");
     EXPECT_NE(said.find("SCALEPAD: printed to " + job + "\n"), std::string::npos) << said;
-    // One page, the graph: at 84 dpi a screen pixel is a device pixel.
-    std::string pbm = root / "page.pbm";
-    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r84 -sOutputFile=" + pbm + " '" + job +
-                          "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    print_test::Dots page;
-    ASSERT_TRUE(print_test::ReadPbm(ReadFile(pbm), page));
-    ASSERT_EQ(page.width, 694);
+    // One landscape page, the graph, with the user's name and the date of
+    // printing under it.
+    print_test::PictureBox box = print_test::DistributionPicture("PDFA4.PRD");
+    print_test::RenderedPage page;
+    ASSERT_TRUE(print_test::RenderPage(job, 640 / (box.width / 72), page));
+    EXPECT_GT(page.width, page.height);
     int ink = 0;
     for (int y = 0; y < 464; ++y)
-      for (int x = 0; x < 640; ++x) ink += page.At(27 + x, 84 + y);
+      for (int x = 0; x < 640; ++x) ink += page.ScreenPixel(box, x, y) != kWhite;
     EXPECT_GT(ink, 640 * 464 / 200);
     EXPECT_LT(ink, 640 * 464 * 15 / 100) << "a graph prints as marks on white paper";
+    EXPECT_NE(print_test::PageText(job, true).find("Tester, printed 03-20-1996"), std::string::npos)
+        << print_test::PageText(job, true);
   }
 }
 
@@ -493,24 +535,23 @@ TEST_F(PrintCycle, PdfGoesThroughTheSpoolersFiltersAndPclRaw) {
   // cups-pdf names its file after the job's title.
   EXPECT_NE(fs::path(made).filename().string().find("SCALEPAD_graph"), std::string::npos) << made;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it finish writing
-  // A4, a 7.62 inch wide image: one device pixel per screen pixel at 84 dpi,
-  // the image 68/210 inch from the left and 1 inch from the top.
-  std::string pbm = root / "spooled.pbm";
-  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r84 -sOutputFile=" + pbm + " '" + made +
-                        "' >/dev/null 2>&1";
-  int rendered = std::system(command.c_str());
+  // The landscape A4 page as the print program made it: rendered at two
+  // device pixels a screen pixel, the picture where the driver puts it.
+  std::string spooled = root / "spooled.pdf";
   std::error_code ignored;
+  fs::copy_file(made, spooled, ignored);
   fs::remove(made, ignored);
   if (!folderWasThere) fs::remove(outFolder, ignored);
-  ASSERT_EQ(rendered, 0);
-  print_test::Dots page;
-  ASSERT_TRUE(print_test::ReadPbm(ReadFile(pbm), page));
-  ASSERT_EQ(page.width, 694);
+  print_test::PictureBox box = print_test::DistributionPicture("PDFA4.PRD");
+  print_test::RenderedPage page;
+  ASSERT_TRUE(print_test::RenderPage(spooled, 2 * 640 / (box.width / 72), page));
+  EXPECT_GT(page.width, page.height);
   Picture picture;
   int wrong = 0;
   for (int y = 0; y < 464; ++y)
-    for (int x = 0; x < 640; ++x) wrong += page.At(27 + x, 84 + y) != picture.Ink(x, y);
+    for (int x = 0; x < 640; ++x) wrong += (page.ScreenPixel(box, x, y) != kWhite) != picture.Ink(x, y);
   EXPECT_EQ(wrong, 0) << "pixels that differ from the screen";
+  EXPECT_NE(print_test::PageText(spooled, true).find("Tester, printed "), std::string::npos);
 
   print("PCL300    \x01");
   std::string log = cups.Log();

@@ -31,7 +31,7 @@
 #include "platform/dos_files.h"
 #include "platform/vga.h"
 #include "screen/panels.h"
-#include "tests/fixtures/print/decoders.h"
+#include "tests/fixtures/print/page_render.h"
 #include "tests/support/cups_daemon.h"
 #include "tests/support/run_program.h"
 #include "tests/support/xvfb.h"
@@ -93,29 +93,32 @@ struct GraphScreen {
   bool Ink(int x, int y) const { return vga::GetPixel(x, y) >= 7; }
 };
 
-// Pixels of the print area that a page rendered at 80 dpi shows otherwise
-// than the screen (Letter: the area 8 inches wide at (20, 80)); a page of
-// the wrong size counts as all wrong.
-int WrongPixels(const std::string& pbm, const GraphScreen& screen, int* ink) {
-  print_test::Dots page;
-  if (!print_test::ReadPbm(ReadFile(pbm), page) || page.width != 680 || page.height != 880) return 640 * 480;
+// Pixels of the print area that a page (landscape Letter, rendered at two
+// device pixels a screen pixel) shows otherwise than the screen; text row 30
+// is not printed, so the paper under the picture is white down to the
+// footer line. A page that cannot be rendered counts as all wrong.
+int WrongPixels(const std::string& document, const GraphScreen& screen, int* ink) {
+  print_test::PictureBox box = print_test::DistributionPicture("PSLTR.PRD");
+  print_test::RenderedPage page;
+  if (box.width <= 0 || !print_test::RenderPage(document, 2 * 640 / (box.width / 72), page) ||
+      page.width <= page.height)
+    return 640 * 480;
+  const print_test::Colour white{255, 255, 255};
   int wrong = 0;
   *ink = 0;
-  for (int y = 0; y < 480; ++y)
+  for (int y = 0; y < 464; ++y)
     for (int x = 0; x < 640; ++x) {
-      bool expected = y < 464 && screen.Ink(x, y);  // text row 30 is not printed
-      wrong += page.At(20 + x, 80 + y) != expected;
+      bool expected = screen.Ink(x, y);
+      wrong += (page.ScreenPixel(box, x, y) != white) != expected;
       *ink += expected;
     }
+  double scale = page.dpi / 72;
+  int below = static_cast<int>((box.top + box.height) * scale) + 1;
+  for (int y = below; y < below + static_cast<int>(1.5 * 72 / 25.4 * scale); ++y)
+    for (int x = static_cast<int>(box.left * scale); x < (box.left + box.width) * scale; ++x)
+      wrong += page.At(x, y) != white;
   return wrong;
 }
-
-bool Render(const std::string& document, const std::string& pbm) {
-  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r80 -sOutputFile='" + pbm + "' '" +
-                        document + "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
 
 std::vector<FlowStep> Steps() {
   std::vector<FlowStep> steps = {
@@ -128,8 +131,8 @@ std::vector<FlowStep> Steps() {
       KeyStep("PgDn"),
       KeyStep("PgDn"),
   };
-  // From the first line 36 lines down: the LaserJet IIISi on Letter paper.
-  for (int i = 0; i < 6; ++i) steps.push_back(KeyStep("Down"));
+  // From the first line 39 lines down: the LaserJet IIISi on Letter paper.
+  for (int i = 0; i < 9; ++i) steps.push_back(KeyStep("Down"));
   steps.push_back(MomentStep("chosen", {"LaserJet IIISi                      PSLTR.PRD"}));
   steps.push_back(KeyStep("Enter"));
   steps.push_back(MomentStep("port", {"How is your printer connected to your printer?"}));
@@ -232,10 +235,8 @@ TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
                  {"the headless print into a file", root / "headless/lpt1.ps"}};
   for (const Printed& p : printed) {
     SCOPED_TRACE(p.what);
-    const std::string pbm = p.document + ".pbm";
-    ASSERT_TRUE(Render(p.document, pbm));
     int ink = 0;
-    EXPECT_EQ(WrongPixels(pbm, screen, &ink), 0) << "pixels that differ from the screen";
+    EXPECT_EQ(WrongPixels(p.document, screen, &ink), 0) << "pixels that differ from the screen";
     EXPECT_GT(ink, 1000);
     EXPECT_LT(ink, 640 * 464 * 15 / 100) << "a graph is mostly paper";
   }

@@ -2,6 +2,8 @@
 // printer models and their drivers, and PRINTDRV.LIB, the driver library
 // (its format is described in platform/printer_kit.h).
 //   make_printer_files PRINTERS.TXT PRINTDRV.LIB
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -14,6 +16,7 @@ struct Driver {
   const char* file;        // driver file name
   const char* resolution;  // as the list shows it
   std::string body;        // the .PRD file
+  bool colour = false;
 };
 
 std::string Body(const char* language, int xDpi, int yDpi, int width, int height, int left, int top,
@@ -28,17 +31,33 @@ std::string Body(const char* language, int xDpi, int yDpi, int width, int height
   return b;
 }
 
+// A landscape page of PAGEW x PAGEH points on the nominal 300 dpi grid: the
+// picture, at the print area's proportions (40 by 29), as large as fits
+// inside 10 mm margins above a 5 mm band for the footer line, centred.
+std::string LandscapePage(const char* language, int pageWidth, int pageHeight, bool colour) {
+  constexpr double kDpi = 300, kMargin = 10 / 25.4 * kDpi, kFooter = 5 / 25.4 * kDpi;
+  double paperWidth = pageWidth / 72.0 * kDpi, paperHeight = pageHeight / 72.0 * kDpi;
+  double roomWidth = paperWidth - 2 * kMargin, roomHeight = paperHeight - 2 * kMargin - kFooter;
+  int width = static_cast<int>(std::min(roomWidth, roomHeight * 40 / 29));
+  int height = static_cast<int>(std::lround(29.0 * width / 40));
+  int left = static_cast<int>(std::lround((paperWidth - width) / 2));
+  int top = static_cast<int>(std::lround(kMargin + (roomHeight - height) / 2));
+  std::string b = Body(language, 300, 300, width, height, left, top, pageWidth, pageHeight);
+  if (colour) b += "COLOUR=1\r\n";
+  return b;
+}
+
 // Families of drivers a model can use, in the order the list shows them.
 std::map<std::string, std::vector<Driver>> Families() {
   std::map<std::string, std::vector<Driver>> f;
-  // PostScript and PDF: an 8 inch wide picture on Letter (a nominal 300 dpi
-  // grid), 7.62 inch (193.5 mm) on A4 (a nominal 210 dpi grid). Either way
-  // a screen pixel is a whole 1/80 or 1/84 inch, so the picture's pixels
-  // fall on the device grid of printers at such resolutions.
-  f["PS"] = {{"PSLTR.PRD", "Letter page", Body("POSTSCRIPT", 300, 300, 2400, 3000, 75, 300, 612, 792)},
-             {"PSA4.PRD", "A4 page", Body("POSTSCRIPT", 210, 210, 1600, 2100, 68, 210, 595, 842)}};
-  f["PDF"] = {{"PDFLTR.PRD", "Letter page", Body("PDF", 300, 300, 2400, 3000, 75, 300, 612, 792)},
-              {"PDFA4.PRD", "A4 page", Body("PDF", 210, 210, 1600, 2100, 68, 210, 595, 842)}};
+  // PostScript and PDF: landscape pages (A4 842 x 595, Letter 792 x 612
+  // points) that the picture fills; the PDFC drivers print in colour.
+  f["PS"] = {{"PSLTR.PRD", "Letter page", LandscapePage("POSTSCRIPT", 792, 612, false)},
+             {"PSA4.PRD", "A4 page", LandscapePage("POSTSCRIPT", 842, 595, false)}};
+  f["PDF"] = {{"PDFLTR.PRD", "Letter page", LandscapePage("PDF", 792, 612, false)},
+              {"PDFA4.PRD", "A4 page", LandscapePage("PDF", 842, 595, false)}};
+  f["PDFC"] = {{"PDFCLTR.PRD", "Letter page", LandscapePage("PDF", 792, 612, true), true},
+               {"PDFCA4.PRD", "A4 page", LandscapePage("PDF", 842, 595, true), true}};
   // PCL: 7.8 inches, the logical page width of A4, so Letter and A4 both
   // fit. The PCL drivers send plain rows, which every LaserJet reads (and
   // what a choice stored before the compact drivers came still gets); the
@@ -56,6 +75,7 @@ std::map<std::string, std::vector<Driver>> Families() {
   // 192 pixels an inch.
   f["PNG"] = {{"PNG1280.PRD", "1280 x 928", Body("PNG", 96, 96, 1280, 928, 0, 0)},
               {"PNG2560.PRD", "2560 x 1856", Body("PNG", 192, 192, 2560, 1856, 0, 0)}};
+  f["PNGC"] = {{"PNGC1280.PRD", "1280 x 928", Body("PNG", 96, 96, 1280, 928, 0, 0) + "COLOUR=1\r\n", true}};
   // ESC/P: an 8 inch line; 9-pin bands of 8/72 inch, 24-pin of 24/180 inch.
   f["ESCP9"] = {{"EP9LO.PRD", "60 x 72", Body("ESCP9", 60, 72, 480, 600, 0, 0, 0, 0, 0)},
                 {"EP9MED.PRD", "120 x 72", Body("ESCP9", 120, 72, 960, 1200, 0, 0, 0, 0, 1)},
@@ -74,9 +94,15 @@ struct Maker {
 // The choices for this computer, at the top of the list: files to keep,
 // send or paste, and any printer CUPS knows (PDF and PostScript).
 const std::vector<std::pair<const char*, const char*>> kDesktop = {
-    {"PDF document (A4)", "PDFA4.PRD"},        {"PDF document (Letter)", "PDFLTR.PRD"},
-    {"PostScript document (A4)", "PSA4.PRD"},  {"PostScript document (Letter)", "PSLTR.PRD"},
-    {"PNG picture of the graph", "PNG1280.PRD"}, {"PNG picture, large", "PNG2560.PRD"}};
+    {"PDF document (A4)", "PDFA4.PRD"},
+    {"PDF document (Letter)", "PDFLTR.PRD"},
+    {"PDF document in colour (A4)", "PDFCA4.PRD"},
+    {"PDF document in colour (Letter)", "PDFCLTR.PRD"},
+    {"PostScript document (A4)", "PSA4.PRD"},
+    {"PostScript document (Letter)", "PSLTR.PRD"},
+    {"PNG picture of the graph", "PNG1280.PRD"},
+    {"PNG picture, large", "PNG2560.PRD"},
+    {"PNG picture in colour", "PNGC1280.PRD"}};
 
 const std::vector<Maker>& Makers() {
   static const std::vector<Maker> kMakers = {
@@ -127,7 +153,7 @@ const std::vector<Maker>& Makers() {
                      {"KX-P1124", "ESCP24"}, {"KX-P1124i", "ESCP24"}, {"KX-P1624", "ESCP24"},
                      {"KX-P2123", "ESCP24"}, {"KX-P2180", "ESCP24"}, {"KX-P4410", "PCLC"}, {"KX-P4420", "PCLC"},
                      {"KX-P4430", "PCLC"}, {"KX-P4450i", "PCLC"}}},
-      {"PDF document", {{"PDF file or PDF printer", "PDF"}}},
+      {"PDF document", {{"PDF file or PDF printer", "PDF+PDFC"}}},
       {"QMS", {{"PS-410", "PS"}, {"PS-810", "PS"}, {"PS-820", "PS"}, {"PS-2000", "PS"}, {"860", "PS"}}},
       {"Seikosha", {{"SP-1000", "ESCP9"}, {"SP-2000", "ESCP9"}, {"SL-80", "ESCP24"}, {"SL-90", "ESCP24"}}},
       {"Sharp", {{"JX-9500", "PCLC"}}},
@@ -183,7 +209,8 @@ bool WriteList(const char* path, const std::map<std::string, std::vector<Driver>
   for (const auto& [what, file] : kDesktop)
     for (const auto& [name, family] : families)
       for (const Driver& d : family)
-        if (std::string(d.file) == file) lines.push_back(Line(std::string("  ") + what, d.file, d.resolution, "BW"));
+        if (std::string(d.file) == file)
+          lines.push_back(Line(std::string("  ") + what, d.file, d.resolution, d.colour ? "C" : "BW"));
   lines.push_back(Line(""));
   for (const Maker& maker : Makers()) {
     std::vector<std::string> block = {Line(maker.name)};
@@ -194,7 +221,7 @@ bool WriteList(const char* path, const std::map<std::string, std::vector<Driver>
         std::size_t plus = names.find('+', start);
         std::string family = names.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         for (const Driver& d : families.at(family))
-          block.push_back(Line(std::string("  ") + model, d.file, d.resolution, "BW"));
+          block.push_back(Line(std::string("  ") + model, d.file, d.resolution, d.colour ? "C" : "BW"));
         if (plus == std::string::npos) break;
         start = plus + 1;
       }

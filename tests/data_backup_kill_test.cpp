@@ -1,0 +1,158 @@
+// The backup beside a replaced database, for the three writers that keep one
+// (import, the menu's synchronisation, the table editor's save): stopped or
+// failing with a full disk at each disk-changing step, SCALEPAD.BKK or
+// SCALEPAD.BAK is the backup before or the old database, whole; once the new
+// database stands it is the old one; the import's message says which.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/fault_switch.h"
+#include "tests/support/run_program.h"
+#include "tests/support/write_operations.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string kPrevious = "an earlier backup, not a database\r\n";
+
+struct Outcome {
+  int status = -1;
+  std::string out, database, backup;
+  std::vector<std::string> log;  // the fault log: one disk-changing step a line
+};
+
+struct Writer {
+  std::string name;
+  std::string backup;  // the backup's DOS name
+  std::string database;
+  // One run with the further settings given.
+  Outcome (*run)(const Writer&, const std::map<std::string, std::string>&);
+  const WriteOperation* menuOperation = nullptr;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// scalepad-data --import into the installed database, with a backup there.
+Outcome RunImport(const Writer& w, const std::map<std::string, std::string>& settings) {
+  TempDir drive, work;
+  MakeDirectories(drive / "BRODMARK/SCALEPAD");
+  WriteFile(drive / "BRODMARK/SCALEPAD/SCALEPAD.DTA", w.database);
+  WriteFile(drive / "BRODMARK/SCALEPAD/SCALEPAD.BKK", kPrevious);
+  WriteFile(work / "log.csv", "date,weight (lb)\n1995-06-01,149\n1995-06-15,151\n");
+  std::string command = "cd " + Quote(work.path()) + " && env -i PATH=/usr/bin:/bin SCALEPAD_DRIVE_C=" +
+                        Quote(drive.path()) + " SCALEPAD_DATE=06-16-1995 SCALEPAD_FAULT_LOG=" +
+                        Quote(work / "fault.log");
+  for (const auto& [name, value] : settings) command += " " + name + "=" + value;
+  command += " " + Quote(SCALEPAD_DATA_PROGRAM) + " --import log.csv > " + Quote(work / "out.txt") + " 2>&1";
+  int status = std::system(command.c_str());
+  Outcome o;
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.out = ReadFile(work / "out.txt");
+  o.database = ReadFile(drive / "BRODMARK/SCALEPAD/SCALEPAD.DTA");
+  o.backup = FileExists(drive / "BRODMARK/SCALEPAD/SCALEPAD.BKK") ? ReadFile(drive / "BRODMARK/SCALEPAD/SCALEPAD.BKK")
+                                                                  : "<none>";
+  o.log = FileExists(work / "fault.log") ? Lines(ReadFile(work / "fault.log")) : std::vector<std::string>{};
+  return o;
+}
+
+// The menu's operation from the sweeps' table, with a backup beside the database.
+Outcome RunMenuOperation(const Writer& w, const std::map<std::string, std::string>& settings) {
+  WriteOperation op = *w.menuOperation;
+  op.files["C/USER/" + w.backup] = kPrevious;
+  OperationSandbox sandbox(op);
+  RunResult r = sandbox.Run(op.events, op.arguments, settings);
+  Outcome o;
+  o.status = r.status;
+  o.out = r.standardError;
+  o.database = sandbox.Database();
+  o.backup = sandbox.UserFile(w.backup).value_or("<none>");
+  o.log = sandbox.FaultLog();
+  return o;
+}
+
+const WriteOperation* Operation(const std::string& name) {
+  for (const WriteOperation& op : WriteOperations())
+    if (op.name == name) return &op;
+  return nullptr;
+}
+
+std::vector<Writer> Writers() {
+  const WriteOperation* editor = Operation("TableEditorSave");
+  const WriteOperation* sync = Operation("Synchronise");
+  return {
+      {"Import", "SCALEPAD.BKK", DatabaseBytes(150, "Ann", {{"06-10-1995", 150}, {"06-12-1995", 152}}), RunImport},
+      {"Synchronise", "SCALEPAD.BKK", sync ? sync->database : "", RunMenuOperation, sync},
+      {"EditorSave", "SCALEPAD.BAK", editor ? editor->database : "", RunMenuOperation, editor},
+  };
+}
+
+void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
+
+class BackupAtEveryStep : public ::testing::TestWithParam<Writer> {};
+
+TEST_P(BackupAtEveryStep, IsTheBackupBeforeOrTheOldDatabase) {
+  SKIP_WITHOUT_FAULT_INJECTION();
+  const Writer& w = GetParam();
+  ASSERT_FALSE(w.database.empty());
+  const Outcome done = w.run(w, {});
+  ASSERT_EQ(done.status == 0 || done.status == 3, true) << done.out;
+  ASSERT_NE(done.database, w.database) << "the undisturbed run wrote nothing";
+  ASSERT_EQ(done.backup, w.database);
+  const std::size_t steps = done.log.size();
+  ASSERT_GT(steps, 0u);
+
+  struct Stop {
+    const char* how;
+    std::map<std::string, std::string> settings;
+  };
+  int lost = 0, tried = 0;
+  for (std::size_t n = 1; n <= steps; ++n) {
+    const Stop stops[] = {{"killed", {{"SCALEPAD_CRASH_AT", std::to_string(n)}}},
+                          {"disk full", {{"SCALEPAD_FAULT_AT", std::to_string(n)}, {"SCALEPAD_FAULT_CODE", "61"}}}};
+    for (const Stop& stop : stops) {
+      SCOPED_TRACE(std::string(stop.how) + " at step " + std::to_string(n) + " of " + std::to_string(steps) + ": " +
+                   done.log[n - 1]);
+      Outcome o = w.run(w, stop.settings);
+      ++tried;
+      bool oldDb = o.database == w.database, newDb = o.database == done.database;
+      EXPECT_TRUE(oldDb || newDb) << "database torn: |" << o.database << "|";
+      bool whole = o.backup == kPrevious || o.backup == w.database;
+      if (!whole) ++lost;
+      EXPECT_TRUE(whole) << "backup: |" << o.backup << "|";
+      if (newDb) { EXPECT_EQ(o.backup, w.database) << "the new database stands without the old one kept"; }
+      if (w.run == RunImport && std::string(stop.how) == "disk full" && !newDb) {
+        // The message names what was kept.
+        const char* said = o.backup == kPrevious ? "the database and C:\\BRODMARK\\SCALEPAD\\SCALEPAD.BKK are left as "
+                                                   "they were"
+                                                 : "now holds it too";
+        bool readStep = o.out.find("nothing was changed") != std::string::npos;
+        EXPECT_TRUE(readStep || o.out.find(said) != std::string::npos) << o.out;
+        EXPECT_NE(o.out.find("the disk is full"), std::string::npos) << o.out;
+      }
+    }
+  }
+  std::printf("%s: %zu steps, %d stops, %d lost the backup\n", w.name.c_str(), steps, tried, lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, BackupAtEveryStep, ::testing::ValuesIn(Writers()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace

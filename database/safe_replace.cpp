@@ -110,9 +110,14 @@ bool ReplaceDatabaseFile(const std::string& databaseName, const std::string& tem
                          const dos::FileIdentity* readAs) {
   ReplaceResult result = ReplaceKeepingBackup(databaseName, temporaryName, backupName, newBytes, readAs);
   if (result.outcome == ReplaceOutcome::Replaced) return true;
-  if (result.outcome == ReplaceOutcome::ChangedMeanwhile)
+  if (result.outcome == ReplaceOutcome::ChangedMeanwhile) {
     ShowChangedMeanwhile(databaseName);
-  else
-    dos::RaiseError(result.code);
+  } else if (result.outcome == ReplaceOutcome::BackupIsDatabase) {
+    ReportFileError(result.code, {"Nothing was saved: " + databaseName + " is left as it was,",
+                                  "and " + backupName + " now holds the same (the backup before is gone)."});
+  } else {
+    ReportFileError(result.code, {"Nothing was saved: " + databaseName + " and " + backupName,
+                                  "are left as they were."});
+  }
   return false;
 }

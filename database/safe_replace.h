@@ -34,8 +34,9 @@ ReplaceResult ReplaceKeepingBackup(const std::string& databaseName, const std::s
                                    const std::string& backupName, const std::string& newBytes,
                                    const dos::FileIdentity* readAs = nullptr);
 
-// The same for the menu's tools: a failure goes to the global handler (a
-// database changed meanwhile is named in a box of its own); false then.
+// The same for the menu's tools: a failure shows the error handler's message
+// with what was kept, and goes on as the handler does (a database changed
+// meanwhile is named in a box of its own, and false returned).
 bool ReplaceDatabaseFile(const std::string& databaseName, const std::string& temporaryName,
                          const std::string& backupName, const std::string& newBytes,
                          const dos::FileIdentity* readAs = nullptr);

@@ -78,10 +78,18 @@ Outcome RunMenuOperation(const Writer& w, const std::map<std::string, std::strin
   WriteOperation op = *w.menuOperation;
   op.files["C/USER/" + w.backup] = kPrevious;
   OperationSandbox sandbox(op);
-  RunResult r = sandbox.Run(op.events, op.arguments, settings);
+  // A snapshot before each event and after the last: the out text is every
+  // row they showed.
+  std::vector<std::string> events;
+  for (std::size_t i = 0; i <= op.events.size(); ++i) {
+    events.push_back("snapshot e" + std::to_string(i));
+    if (i < op.events.size()) events.push_back(op.events[i]);
+  }
+  RunResult r = sandbox.Run(events, op.arguments, settings);
   Outcome o;
   o.status = r.status;
-  o.out = r.standardError;
+  for (std::size_t i = 0; i <= op.events.size(); ++i)
+    for (const std::string& row : SnapshotText(sandbox.snapshots(), "e" + std::to_string(i))) o.out += row + "\n";
   o.database = sandbox.Database();
   o.backup = sandbox.UserFile(w.backup).value_or("<none>");
   o.log = sandbox.FaultLog();
@@ -123,7 +131,7 @@ TEST_P(BackupAtEveryStep, IsTheBackupBeforeOrTheOldDatabase) {
     const char* how;
     std::map<std::string, std::string> settings;
   };
-  int lost = 0, tried = 0;
+  int lost = 0, tried = 0, told = 0, heldToo = 0;
   for (std::size_t n = 1; n <= steps; ++n) {
     const Stop stops[] = {{"killed", {{"SCALEPAD_CRASH_AT", std::to_string(n)}}},
                           {"disk full", {{"SCALEPAD_FAULT_AT", std::to_string(n)}, {"SCALEPAD_FAULT_CODE", "61"}}}};
@@ -132,12 +140,21 @@ TEST_P(BackupAtEveryStep, IsTheBackupBeforeOrTheOldDatabase) {
                    done.log[n - 1]);
       Outcome o = w.run(w, stop.settings);
       ++tried;
+      if (o.out.find("Nothing was saved") != std::string::npos || o.out.find("left as they were") != std::string::npos ||
+          o.out.find("now holds it too") != std::string::npos)
+        ++told;
+      if (o.out.find("now holds") != std::string::npos) ++heldToo;
       bool oldDb = o.database == w.database, newDb = o.database == done.database;
       EXPECT_TRUE(oldDb || newDb) << "database torn: |" << o.database << "|";
       bool whole = o.backup == kPrevious || o.backup == w.database;
       if (!whole) ++lost;
       EXPECT_TRUE(whole) << "backup: |" << o.backup << "|";
       if (newDb) { EXPECT_EQ(o.backup, w.database) << "the new database stands without the old one kept"; }
+      if (w.run != RunImport && std::string(stop.how) == "disk full" && !newDb &&
+          o.out.find("Nothing was saved") != std::string::npos) {
+        const char* said = o.backup == kPrevious ? "are left as they were." : "now holds the same";
+        EXPECT_NE(o.out.find(said), std::string::npos) << o.out;
+      }
       if (w.run == RunImport && std::string(stop.how) == "disk full" && !newDb) {
         // The message names what was kept.
         const char* said = o.backup == kPrevious ? "the database and C:\\BRODMARK\\SCALEPAD\\SCALEPAD.BKK are left as "
@@ -149,7 +166,11 @@ TEST_P(BackupAtEveryStep, IsTheBackupBeforeOrTheOldDatabase) {
       }
     }
   }
-  std::printf("%s: %zu steps, %d stops, %d lost the backup\n", w.name.c_str(), steps, tried, lost);
+  // The full disk at the replace's own steps says what was kept.
+  EXPECT_GE(told, 3);
+  EXPECT_GE(heldToo, 1) << "no step failed between the backup's rename and the database's";
+  std::printf("%s: %zu steps, %d stops, %d lost the backup, %d said what was kept\n", w.name.c_str(), steps, tried,
+              lost, told);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, BackupAtEveryStep, ::testing::ValuesIn(Writers()),

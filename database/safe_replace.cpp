@@ -20,11 +20,6 @@ bool StillTheFileRead(const std::string& databaseName, const dos::FileIdentity* 
   return readAs == nullptr || dos::IdentityOf(databaseName) == *readAs;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  dos::FileIdentity x = dos::IdentityOf(a), y = dos::IdentityOf(b);
-  return x.size >= 0 && y.size >= 0 && x.device == y.device && x.inode == y.inode;
-}
-
 // The name the old database takes on its way to the backup's name:
 // SCALEPAD.BKK -> SCALEPAD.$KK.
 std::string StagingName(const std::string& backupName) {
@@ -68,10 +63,7 @@ ReplaceResult ReplaceKeepingBackup(const std::string& databaseName, const std::s
     dos::ErrorTrap trap;
     dos::CloseAll();
     if (trap.code == 0 && !StillTheFileRead(databaseName, readAs)) return {ReplaceOutcome::ChangedMeanwhile, 0};
-    // Leftovers of an interrupted save: a staging name, or a backup that is
-    // still a second name of the database itself.
-    RemoveIfThere(staging);
-    if (SameFile(backupName, databaseName)) RemoveIfThere(backupName);
+    RemoveIfThere(staging);  // left by an interrupted save
     bool ok = trap.code == 0 && WriteCommitted(temporaryName, newBytes);
     if (ok) {
       int linkError = 0;
@@ -92,7 +84,12 @@ ReplaceResult ReplaceKeepingBackup(const std::string& databaseName, const std::s
     // own: whenever the new database stands, the backup is the old one.
     backupReplaced = ok && dos::Replace(staging, backupName, false) && trap.code == 0;
     ok = backupReplaced && dos::Replace(temporaryName, databaseName) && trap.code == 0;
-    if (ok) return {ReplaceOutcome::Replaced, 0};
+    if (ok) {
+      // A backup that was already a second name of the database (a save
+      // stopped between its two renames) leaves the staging name standing.
+      RemoveIfThere(staging);
+      return {ReplaceOutcome::Replaced, 0};
+    }
     result.code = trap.code != 0 ? trap.code : dos::kDeviceIoError;
   }
   RemoveIfThere(temporaryName);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,14 +27,23 @@ struct Outcome {
   int status = -1;
   std::string out, database, backup;
   std::vector<std::string> log;  // the fault log: one disk-changing step a line
+  std::vector<std::string> files;  // the names in the database's folder
 };
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 struct Writer {
   std::string name;
   std::string backup;  // the backup's DOS name
   std::string database;
-  // One run with the further settings given.
-  Outcome (*run)(const Writer&, const std::map<std::string, std::string>&);
+  // One run with the further settings given; with `again`, then one more
+  // undisturbed run on the files it left, whose outcome is returned.
+  Outcome (*run)(const Writer&, const std::map<std::string, std::string>&, bool again);
   const WriteOperation* menuOperation = nullptr;
 };
 
@@ -51,7 +62,7 @@ std::vector<std::string> Lines(const std::string& text) {
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 // scalepad-data --import into the installed database, with a backup there.
-Outcome RunImport(const Writer& w, const std::map<std::string, std::string>& settings) {
+Outcome RunImport(const Writer& w, const std::map<std::string, std::string>& settings, bool again) {
   TempDir drive, work;
   MakeDirectories(drive / "BRODMARK/SCALEPAD");
   WriteFile(drive / "BRODMARK/SCALEPAD/SCALEPAD.DTA", w.database);
@@ -63,6 +74,12 @@ Outcome RunImport(const Writer& w, const std::map<std::string, std::string>& set
   for (const auto& [name, value] : settings) command += " " + name + "=" + value;
   command += " " + Quote(SCALEPAD_DATA_PROGRAM) + " --import log.csv > " + Quote(work / "out.txt") + " 2>&1";
   int status = std::system(command.c_str());
+  if (again) {
+    std::string plain = "cd " + Quote(work.path()) + " && env -i PATH=/usr/bin:/bin SCALEPAD_DRIVE_C=" +
+                        Quote(drive.path()) + " SCALEPAD_DATE=06-16-1995 " + Quote(SCALEPAD_DATA_PROGRAM) +
+                        " --import log.csv > " + Quote(work / "out.txt") + " 2>&1";
+    status = std::system(plain.c_str());
+  }
   Outcome o;
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   o.out = ReadFile(work / "out.txt");
@@ -70,11 +87,12 @@ Outcome RunImport(const Writer& w, const std::map<std::string, std::string>& set
   o.backup = FileExists(drive / "BRODMARK/SCALEPAD/SCALEPAD.BKK") ? ReadFile(drive / "BRODMARK/SCALEPAD/SCALEPAD.BKK")
                                                                   : "<none>";
   o.log = FileExists(work / "fault.log") ? Lines(ReadFile(work / "fault.log")) : std::vector<std::string>{};
+  o.files = Names(drive / "BRODMARK/SCALEPAD");
   return o;
 }
 
 // The menu's operation from the sweeps' table, with a backup beside the database.
-Outcome RunMenuOperation(const Writer& w, const std::map<std::string, std::string>& settings) {
+Outcome RunMenuOperation(const Writer& w, const std::map<std::string, std::string>& settings, bool again) {
   WriteOperation op = *w.menuOperation;
   op.files["C/USER/" + w.backup] = kPrevious;
   OperationSandbox sandbox(op);
@@ -86,6 +104,7 @@ Outcome RunMenuOperation(const Writer& w, const std::map<std::string, std::strin
     if (i < op.events.size()) events.push_back(op.events[i]);
   }
   RunResult r = sandbox.Run(events, op.arguments, settings);
+  if (again) r = sandbox.Run(events, op.arguments);
   Outcome o;
   o.status = r.status;
   for (std::size_t i = 0; i <= op.events.size(); ++i)
@@ -93,6 +112,7 @@ Outcome RunMenuOperation(const Writer& w, const std::map<std::string, std::strin
   o.database = sandbox.Database();
   o.backup = sandbox.UserFile(w.backup).value_or("<none>");
   o.log = sandbox.FaultLog();
+  o.files = Names(sandbox.user());
   return o;
 }
 
@@ -120,7 +140,7 @@ TEST_P(BackupAtEveryStep, IsTheBackupBeforeOrTheOldDatabase) {
   SKIP_WITHOUT_FAULT_INJECTION();
   const Writer& w = GetParam();
   ASSERT_FALSE(w.database.empty());
-  const Outcome done = w.run(w, {});
+  const Outcome done = w.run(w, {}, false);
   ASSERT_EQ(done.status == 0 || done.status == 3, true) << done.out;
   ASSERT_NE(done.database, w.database) << "the undisturbed run wrote nothing";
   ASSERT_EQ(done.backup, w.database);
@@ -138,7 +158,7 @@ TEST_P(BackupAtEveryStep, IsTheBackupBeforeOrTheOldDatabase) {
     for (const Stop& stop : stops) {
       SCOPED_TRACE(std::string(stop.how) + " at step " + std::to_string(n) + " of " + std::to_string(steps) + ": " +
                    done.log[n - 1]);
-      Outcome o = w.run(w, stop.settings);
+      Outcome o = w.run(w, stop.settings, false);
       ++tried;
       if (o.out.find("Nothing was saved") != std::string::npos || o.out.find("left as they were") != std::string::npos ||
           o.out.find("now holds it too") != std::string::npos)
@@ -150,6 +170,14 @@ TEST_P(BackupAtEveryStep, IsTheBackupBeforeOrTheOldDatabase) {
       if (!whole) ++lost;
       EXPECT_TRUE(whole) << "backup: |" << o.backup << "|";
       if (newDb) { EXPECT_EQ(o.backup, w.database) << "the new database stands without the old one kept"; }
+      if (oldDb) {
+        // Run again undisturbed: the save completes as the first would
+        // have, and nothing of the stopped one stays behind.
+        Outcome next = w.run(w, stop.settings, true);
+        EXPECT_EQ(next.database, done.database);
+        EXPECT_EQ(next.backup, w.database);
+        EXPECT_EQ(next.files, done.files);
+      }
       if (w.run != RunImport && std::string(stop.how) == "disk full" && !newDb &&
           o.out.find("Nothing was saved") != std::string::npos) {
         const char* said = o.backup == kPrevious ? "are left as they were." : "now holds the same";
@@ -171,6 +199,34 @@ TEST_P(BackupAtEveryStep, IsTheBackupBeforeOrTheOldDatabase) {
   EXPECT_GE(heldToo, 1) << "no step failed between the backup's rename and the database's";
   std::printf("%s: %zu steps, %d stops, %d lost the backup, %d said what was kept\n", w.name.c_str(), steps, tried,
               lost, told);
+}
+
+// On a file system without hard links the old database is copied under
+// the staging name and forced to the disk first: the save completes, and a
+// kill at any step of that way keeps the backup whole too.
+TEST_P(BackupAtEveryStep, WithoutLinksIsACopyForcedFirst) {
+  SKIP_WITHOUT_FAULT_INJECTION();
+  const Writer& w = GetParam();
+  const Outcome done = w.run(w, {}, false);
+  std::size_t link = 0;
+  for (std::size_t n = 1; n <= done.log.size() && link == 0; ++n)
+    if (done.log[n - 1].find(" link ") != std::string::npos) link = n;
+  ASSERT_GT(link, 0u) << "no link step";
+  const std::map<std::string, std::string> noLinks = {{"SCALEPAD_FAULT_AT", std::to_string(link)},
+                                                      {"SCALEPAD_FAULT_CODE", "73"}};
+  const Outcome copied = w.run(w, noLinks, false);
+  EXPECT_EQ(copied.database, done.database);
+  EXPECT_EQ(copied.backup, w.database);
+  ASSERT_GT(copied.log.size(), done.log.size()) << "no copy was written";
+  for (std::size_t n = link + 1; n <= copied.log.size(); ++n) {
+    SCOPED_TRACE("killed at step " + std::to_string(n) + ": " + copied.log[n - 1]);
+    auto settings = noLinks;
+    settings["SCALEPAD_CRASH_AT"] = std::to_string(n);
+    Outcome o = w.run(w, settings, false);
+    EXPECT_TRUE(o.database == w.database || o.database == done.database) << "|" << o.database << "|";
+    EXPECT_TRUE(o.backup == kPrevious || o.backup == w.database) << "backup: |" << o.backup << "|";
+    if (o.database == done.database) { EXPECT_EQ(o.backup, w.database); }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, BackupAtEveryStep, ::testing::ValuesIn(Writers()),

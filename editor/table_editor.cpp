@@ -146,27 +146,35 @@ void EditWeightTable(int frameColour, int inkColour, int highlightColour, int al
     dos::RaiseError(dos::kFileNotFound);  // nothing to edit; opening would create it
     return;
   }
+  // The one read of the visit: the grid, the title and a save all take
+  // these bytes, and the save replaces only the file they came from.
+  std::string oldBytes;
+  auto readWhole = [&oldBytes]() {
+    std::int64_t length = dos::Length(1);
+    return length >= 3 * kRecordLength && dos::ReadBytes(1, 0, std::size_t(length), oldBytes);
+  };
+  auto recordOf = [&oldBytes](int r) {
+    std::size_t at = std::size_t(r - 1) * kRecordLength;
+    std::string record = at < oldBytes.size() ? oldBytes.substr(at, kRecordLength) : std::string();
+    record.resize(kRecordLength, ' ');
+    return record;
+  };
+  auto held = [&oldBytes]() { return long((oldBytes.size() + kRecordLength - 1) / kRecordLength); };
   dos::Close(1);
   if (!dos::Open(1, kDatabaseFile, dos::OpenMode::Random, kRecordLength)) return;
-  if (dos::Length(1) < 3 * kRecordLength) {  // no name and goal: not a database
+  if (!readWhole()) {  // no name and goal: not a database
     dos::CloseAll();
     return;
   }
-  int n = ReadLogicalEnd();
+  int n = LogicalEnd(held(), recordOf);
   if (n == 3) {
     WriteRecord(4, TodayText() + WeightText(0));
     WriteRecord(1, " 4");
     n = 4;
+    readWhole();  // the first visit to an empty database only
   }
   dos::CloseAll();
-  // The one read of the visit: the grid, the title and a save all take
-  // these bytes, and the save replaces only the file they came from.
   const dos::FileIdentity readAs = dos::IdentityOf(kDatabaseFile);
-  const std::string oldBytes = ReadWholeFile(kDatabaseFile);
-  auto recordOf = [&oldBytes](int r) {
-    std::size_t at = std::size_t(r - 1) * kRecordLength;
-    return at < oldBytes.size() ? oldBytes.substr(at, kRecordLength) : std::string();
-  };
   std::string name = Trim(recordOf(3));
   DrawFrameAndTitle(c, name);
   DisplayOn();

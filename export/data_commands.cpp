@@ -170,7 +170,8 @@ namespace {
 
 // The program's own data files, wherever they lie: never an export's target.
 bool IsProgramDataFile(const std::string& path) {
-  std::string leaf = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  std::size_t slash = path.find_last_of("/\\");
+  std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
   for (char& c : leaf) c = char(std::toupper(static_cast<unsigned char>(c)));
   for (const char* own : {"SCALEPAD.DTA", "SCALEPAD.BAK", "SCALEPAD.BKK", "EXAMPLE.DTA"})
     if (leaf == own) return true;

@@ -454,8 +454,10 @@ TEST(ExportCsv, RefusesTheProgramsDataFilesAnywhere) {
   TempDir drive, work;
   Install(drive, DatabaseBytes(150, "Ann", {{"01-14-2024", 150}}));
   MakeDirectories(drive / "WORK");
-  for (const std::string& target : {drive / "WORK/SCALEPAD.DTA", work / "scalepad.bak", work / "Scalepad.Bkk",
-                                    drive / "WORK/example.dta", work / "SCALEPAD.dta"}) {
+  const std::string targets[] = {drive / "WORK/SCALEPAD.DTA", work / "scalepad.bak",     work / "Scalepad.Bkk",
+                                 drive / "WORK/example.dta", work / "SCALEPAD.dta",
+                                 work / "C:\\WORK\\SCALEPAD.DTA"};  // a DOS path taken as a host name
+  for (const std::string& target : targets) {
     SCOPED_TRACE(target);
     WriteFile(target, "a database of its own");
     DataRun run = RunData({"--export-csv", target}, drive, "06-16-2024", work);

@@ -135,7 +135,7 @@ bool WriteReplacing(const std::string& path, const std::string& bytes, std::stri
   int fd = mkstemp(temporary.data());
   if (fd < 0) return Fail(why, "cannot be written in its folder");
   if (replacing) {
-    int owned = fchown(fd, st.st_uid, st.st_gid);  // fails unless root: the file is then ours
+    int owned = fchown(fd, st.st_uid, st.st_gid);  // where not allowed, the new file is ours
     (void)owned;
     fchmod(fd, st.st_mode & 07777);
   } else {

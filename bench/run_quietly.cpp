@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 int Run(const std::vector<std::string>& arguments, const std::string& directory,
-        const std::vector<std::pair<std::string, std::string>>& environment) {
+        const std::vector<std::pair<std::string, std::string>>& environment, ProcessWrites* writes) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
@@ -20,6 +21,18 @@ int Run(const std::vector<std::string>& arguments, const std::string& directory,
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(127);
+  }
+  if (writes != nullptr) {
+    // Ended but not yet reaped: its counters are still there to read.
+    siginfo_t info{};
+    waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+      if (name == "write_bytes:") writes->storageBytes = value;
+      if (name == "wchar:") writes->callBytes = value;
+    }
   }
   int status = 0;
   waitpid(pid, &status, 0);

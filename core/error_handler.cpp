@@ -62,21 +62,29 @@ void ShowErrorLines(std::vector<std::string> lines) {
   DisplayOn();
 }
 
-void HandleError(int code) {
-  if (code == dos::kFileNotFound) {
-    databaseFound = 0;
-    return;  // resume after the failing statement
-  }
-  ShowErrorLines({FirstLine(code)});
+void ShowErrorAndLeave(int code, std::initializer_list<std::string> more) {
+  std::vector<std::string> lines = {FirstLine(code)};
+  lines.insert(lines.end(), more.begin(), more.end());
+  ShowErrorLines(lines);
   WaitKeyOrClick();
   dos::CloseAll();
   if (menuMode) MenuRefresh();
   control::EndProgram();
 }
 
+void HandleError(int code) {
+  if (code == dos::kFileNotFound) {
+    databaseFound = 0;
+    return;  // resume after the failing statement
+  }
+  ShowErrorAndLeave(code, {});
+}
+
 }  // namespace
 
 void GlobalErrorHandler(int code) { HandleError(code); }
+
+void ReportFileError(int code, std::initializer_list<std::string> lines) { ShowErrorAndLeave(code, lines); }
 
 void ShowProblemBox(std::initializer_list<std::string> lines) {
   ShowErrorLines(lines);

@@ -44,9 +44,9 @@ std::string ReadRecord(int record) {
 
 void WriteRecord(int record, const std::string& text) { Put(record, text); }
 
-int ReadLogicalEnd(bool* trusted) {
-  double stored = ParseNumber(ReadRecord(1));
-  long held = std::max(RecordsHeld(), 3L);
+int LogicalEnd(long recordsHeld, const std::function<std::string(int)>& record, bool* trusted) {
+  double stored = ParseNumber(record(1));
+  long held = std::max(recordsHeld, 3L);
   if (stored >= 3 && stored <= static_cast<double>(held)) {
     if (trusted != nullptr) *trusted = true;
     return static_cast<int>(std::floor(stored));
@@ -55,9 +55,11 @@ int ReadLogicalEnd(bool* trusted) {
   // record that is not blank (removed entries are blanked).
   if (trusted != nullptr) *trusted = false;
   long end = held;
-  while (end > 3 && ReadRecord(static_cast<int>(end)) == kBlankRecord) --end;
+  while (end > 3 && record(static_cast<int>(end)) == kBlankRecord) --end;
   return static_cast<int>(end);
 }
+
+int ReadLogicalEnd(bool* trusted) { return LogicalEnd(RecordsHeld(), ReadRecord, trusted); }
 
 std::string WeightText(float weight) {
   std::string text = NumberText(weight);

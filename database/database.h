@@ -1,6 +1,7 @@
 // SCALEPAD.DTA: 15-byte text records, and the in-memory weight table.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ void WriteRecord(int record, const std::string& text);
 // the file's last record that is not blank, and `trusted` is set false: such
 // a guess is never written back to record 1 by itself.
 int ReadLogicalEnd(bool* trusted = nullptr);
+// The same rule over `recordsHeld` records read through `record` (15 bytes
+// each, blanks past the end), such as a file's bytes read whole.
+int LogicalEnd(long recordsHeld, const std::function<std::string(int)>& record, bool* trusted = nullptr);
 
 // The weight text of a weight record: " 150", "  95", " 0".
 std::string WeightText(float weight);

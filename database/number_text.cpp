@@ -51,6 +51,11 @@ double ParseNumber(std::string_view text) {
     if (fractionDigits == 0) i = pointAt;  // "5." reads as 5
   }
   if (wholeDigits + fractionDigits == 0) return 0;
+  if (fractionDigits == 0 && wholeDigits <= 15) {  // a whole number: exact without a conversion
+    double whole = 0;
+    for (size_t d = digitsStart; d < digitsStart + wholeDigits; ++d) whole = whole * 10 + (text[d] - '0');
+    return text[start] == '-' ? -whole : whole;
+  }
   std::string number(text.substr(start, i - start));
   if (number[0] == '+') number.erase(0, 1);
   double value = 0;

@@ -20,6 +20,23 @@ bool StillTheFileRead(const std::string& databaseName, const dos::FileIdentity* 
   return readAs == nullptr || dos::IdentityOf(databaseName) == *readAs;
 }
 
+// The name the old database takes on its way to the backup's name:
+// SCALEPAD.BKK -> SCALEPAD.$KK.
+std::string StagingName(const std::string& backupName) {
+  std::string name = backupName;
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot + 1 < name.size()) name[dot + 1] = '$';
+  else name += ".$";
+  return name;
+}
+
+// Removes a file when it is there; a missing file is no error.
+void RemoveIfThere(const std::string& dosName) {
+  if (dos::IdentityOf(dosName).size < 0) return;
+  dos::ErrorTrap quiet;
+  dos::Delete(dosName);
+}
+
 void ShowChangedMeanwhile(const std::string& databaseName) {
   ShowProblemBox({databaseName + " was changed by another program while you worked on it.",
                   "Nothing has been saved: the database stays as that program left it."});
@@ -36,38 +53,68 @@ std::string ReadWholeFile(const std::string& dosName) {
   return bytes;
 }
 
-bool ReplaceDatabaseFile(const std::string& databaseName, const std::string& temporaryName,
-                         const std::string& backupName, const std::string& newBytes,
-                         const dos::FileIdentity* readAs) {
-  int code = 0;
-  bool changed = false, started = false;
+ReplaceResult ReplaceKeepingBackup(const std::string& databaseName, const std::string& temporaryName,
+                                   const std::string& backupName, const std::string& newBytes,
+                                   const dos::FileIdentity* readAs) {
+  ReplaceResult result;
+  const std::string staging = StagingName(backupName);
+  bool backupReplaced = false;
   {
     dos::ErrorTrap trap;
     dos::CloseAll();
-    changed = trap.code == 0 && !StillTheFileRead(databaseName, readAs);
-    // The order matters: until the final rename the old database is untouched,
-    // and the rename itself is atomic.
-    started = !changed && trap.code == 0;
-    bool ok = started && WriteCommitted(temporaryName, newBytes);
+    if (trap.code == 0 && !StillTheFileRead(databaseName, readAs)) return {ReplaceOutcome::ChangedMeanwhile, 0};
+    RemoveIfThere(staging);  // left by an interrupted save
+    bool ok = trap.code == 0 && WriteCommitted(temporaryName, newBytes);
     if (ok) {
-      std::string oldBytes = ReadWholeFile(databaseName);
-      ok = trap.code == 0 && WriteCommitted(backupName, oldBytes);
+      int linkError = 0;
+      {
+        dos::ErrorTrap link;
+        dos::Link(databaseName, staging);
+        linkError = link.code;
+      }
+      // Without links the old database is copied, forced to the disk first.
+      if (linkError == dos::kAdvancedFeatureUnavailable) ok = WriteCommitted(staging, ReadWholeFile(databaseName));
+      else if (linkError != 0) dos::RaiseError(linkError);
+      ok = ok && trap.code == 0;
     }
     // Checked again at the last moment: the writes above take a while.
-    changed = changed || (ok && trap.code == 0 && !StillTheFileRead(databaseName, readAs));
-    ok = ok && !changed && trap.code == 0 && dos::Replace(temporaryName, databaseName);
-    code = trap.code;
-    if (!ok && !changed && code == 0) code = dos::kDeviceIoError;
+    if (ok && !StillTheFileRead(databaseName, readAs)) result.outcome = ReplaceOutcome::ChangedMeanwhile;
+    ok = ok && result.outcome != ReplaceOutcome::ChangedMeanwhile;
+    // The old database takes the backup's name before the new one takes its
+    // own: whenever the new database stands, the backup is the old one.
+    backupReplaced = ok && dos::Replace(staging, backupName, false) && trap.code == 0;
+    ok = backupReplaced && dos::Replace(temporaryName, databaseName) && trap.code == 0;
+    if (ok) {
+      // A backup that was already a second name of the database (a save
+      // stopped between its two renames) leaves the staging name standing.
+      RemoveIfThere(staging);
+      return {ReplaceOutcome::Replaced, 0};
+    }
+    result.code = trap.code != 0 ? trap.code : dos::kDeviceIoError;
   }
-  if (code == 0 && !changed) return true;
-  {
-    dos::ErrorTrap cleanup;  // the temporary may not exist; that is fine
-    dos::CloseAll();
-    if (started) dos::Delete(temporaryName);
+  RemoveIfThere(temporaryName);
+  RemoveIfThere(staging);
+  if (result.outcome == ReplaceOutcome::ChangedMeanwhile) {
+    result.code = 0;
+    return result;
   }
-  if (changed)
+  result.outcome = backupReplaced ? ReplaceOutcome::BackupIsDatabase : ReplaceOutcome::Unchanged;
+  return result;
+}
+
+bool ReplaceDatabaseFile(const std::string& databaseName, const std::string& temporaryName,
+                         const std::string& backupName, const std::string& newBytes,
+                         const dos::FileIdentity* readAs) {
+  ReplaceResult result = ReplaceKeepingBackup(databaseName, temporaryName, backupName, newBytes, readAs);
+  if (result.outcome == ReplaceOutcome::Replaced) return true;
+  if (result.outcome == ReplaceOutcome::ChangedMeanwhile) {
     ShowChangedMeanwhile(databaseName);
-  else
-    dos::RaiseError(code);
+  } else if (result.outcome == ReplaceOutcome::BackupIsDatabase) {
+    ReportFileError(result.code, {"Nothing was saved: " + databaseName + " is left as it was,",
+                                  "and " + backupName + " now holds the same (the backup before is gone)."});
+  } else {
+    ReportFileError(result.code, {"Nothing was saved: " + databaseName + " and " + backupName,
+                                  "are left as they were."});
+  }
   return false;
 }

@@ -1,5 +1,6 @@
 // Replacing SCALEPAD.DTA by a rebuilt file so that at every instant the
-// database is either the whole old file or the whole new one.
+// database is either the whole old file or the whole new one, and its backup
+// either the whole backup before or the whole old database.
 #pragma once
 
 #include <string>
@@ -10,14 +11,32 @@
 // Errors go to the caller's trap or the global handler; "" then.
 std::string ReadWholeFile(const std::string& dosName);
 
-// Writes newBytes under temporaryName and commits it, writes backupName as a
-// committed byte-for-byte copy of databaseName (which still stands), then
-// moves the temporary over databaseName in one atomic rename. Closes all
-// files first. On the first failure the temporary is removed, the database is
-// left as it was and the error goes to the global handler; returns false.
-// With `readAs`, the identity the caller took when it read the database:
-// when the database is no longer that file (another program replaced or
-// changed it meanwhile), nothing is replaced, the user is told, and false.
+enum class ReplaceOutcome {
+  Replaced,          // the new database stands; the backup is the old database
+  Unchanged,         // a step failed: the database and the backup are as they were
+  BackupIsDatabase,  // a step failed: the database is as it was; the backup is now it too
+  ChangedMeanwhile,  // the database is no longer the file read: nothing was done
+};
+
+struct ReplaceResult {
+  ReplaceOutcome outcome = ReplaceOutcome::Unchanged;
+  int code = 0;  // the error of the failing step
+};
+
+// Writes newBytes under temporaryName and forces it to the disk; gives the
+// old database the backup's name (a second name for the same file, or a
+// forced copy where the file system has no such names), and moves the
+// temporary over the database; the folder is forced once at the end. Closes
+// all files first; reports nothing itself (its errors stay in a local trap).
+// With `readAs`, the identity the caller took when it read the database: a
+// database that is no longer that file is not replaced.
+ReplaceResult ReplaceKeepingBackup(const std::string& databaseName, const std::string& temporaryName,
+                                   const std::string& backupName, const std::string& newBytes,
+                                   const dos::FileIdentity* readAs = nullptr);
+
+// The same for the menu's tools: a failure shows the error handler's message
+// with what was kept, and goes on as the handler does (a database changed
+// meanwhile is named in a box of its own, and false returned).
 bool ReplaceDatabaseFile(const std::string& databaseName, const std::string& temporaryName,
                          const std::string& backupName, const std::string& newBytes,
                          const dos::FileIdentity* readAs = nullptr);

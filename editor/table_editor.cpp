@@ -121,32 +121,21 @@ int EditCell(const EditorColours& c, GridCell& cell, std::string& copy, int row,
   return changed;
 }
 
-void SaveTable(const WeightGrid& grid, const dos::FileIdentity& readAs) {
-  int code = 0;
-  std::string oldBytes;
-  {
-    dos::ErrorTrap trap;
-    dos::CloseAll();
-    oldBytes = ReadWholeFile(kDatabaseFile);
-    code = trap.code;
-  }
-  if (code != 0) {  // nothing has been written
-    dos::CloseAll();
-    dos::RaiseError(code);
-    return;
-  }
+// The file read at the start is the one replaced: its bytes give the
+// records older than the grid, and its identity shows it is unchanged.
+void SaveTable(const WeightGrid& grid, const std::string& oldBytes, const dos::FileIdentity& readAs) {
   ReplaceDatabaseFile(kDatabaseFile, kTemporaryFile, kBackupFile, TableFileBytes(oldBytes, grid), &readAs);
 }
 
 // The leaving question for a table that holds changes; saves them on "Y".
-void AskToKeepChanges(const EditorColours& c, const WeightGrid& grid, const dos::FileIdentity& readAs,
-                      const std::string& copy, int row, int column) {
+void AskToKeepChanges(const EditorColours& c, const WeightGrid& grid, const std::string& oldBytes,
+                      const dos::FileIdentity& readAs, const std::string& copy, int row, int column) {
   PutTextAt(14, 2, "  Do you want to make the changes permanent?  {Y/N}  ", c.highlight, c.frame);
   if (WaitYesNo() == "N") return;
   PutTextAt(column, row, copy, c.ink, kBackground);
   ClearRow2(5);
   PutTextAt(32, 2, " writing data . . . ", c.highlight, c.frame);
-  SaveTable(grid, readAs);
+  SaveTable(grid, oldBytes, readAs);
 }
 
 }  // namespace
@@ -157,26 +146,40 @@ void EditWeightTable(int frameColour, int inkColour, int highlightColour, int al
     dos::RaiseError(dos::kFileNotFound);  // nothing to edit; opening would create it
     return;
   }
+  // The one read of the visit: the grid, the title and a save all take
+  // these bytes, and the save replaces only the file they came from.
+  std::string oldBytes;
+  auto readWhole = [&oldBytes]() {
+    std::int64_t length = dos::Length(1);
+    return length >= 3 * kRecordLength && dos::ReadBytes(1, 0, std::size_t(length), oldBytes);
+  };
+  auto recordOf = [&oldBytes](int r) {
+    std::size_t at = std::size_t(r - 1) * kRecordLength;
+    std::string record = at < oldBytes.size() ? oldBytes.substr(at, kRecordLength) : std::string();
+    record.resize(kRecordLength, ' ');
+    return record;
+  };
+  auto held = [&oldBytes]() { return long((oldBytes.size() + kRecordLength - 1) / kRecordLength); };
   dos::Close(1);
   if (!dos::Open(1, kDatabaseFile, dos::OpenMode::Random, kRecordLength)) return;
-  if (dos::Length(1) < 3 * kRecordLength) {  // no name and goal: not a database
+  if (!readWhole()) {  // no name and goal: not a database
     dos::CloseAll();
     return;
   }
-  int n = ReadLogicalEnd();
+  int n = LogicalEnd(held(), recordOf);
   if (n == 3) {
     WriteRecord(4, TodayText() + WeightText(0));
     WriteRecord(1, " 4");
     n = 4;
+    readWhole();  // the first visit to an empty database only
   }
-  std::string name = Trim(ReadRecord(3));
+  dos::CloseAll();
+  const dos::FileIdentity readAs = dos::IdentityOf(kDatabaseFile);
+  std::string name = Trim(recordOf(3));
   DrawFrameAndTitle(c, name);
   DisplayOn();
   WeightGrid grid;
-  BuildGrid(n, [](int r) { return ReadRecord(r); }, grid);
-  dos::CloseAll();
-  // The file the grid was read from: the save replaces only that file.
-  const dos::FileIdentity readAs = dos::IdentityOf(kDatabaseFile);
+  BuildGrid(n, recordOf, grid);
   for (int i = 1; i <= kGridCells; ++i) DrawCell(grid, i, c.ink);
 
   int row = 3, column = 2, oldRow = 3, oldColumn = 2;
@@ -187,7 +190,7 @@ void EditWeightTable(int frameColour, int inkColour, int highlightColour, int al
   input::HoldClose(true);
   for (;;) {
     if (input::CloseRequested()) {
-      if (changed) AskToKeepChanges(c, grid, readAs, copy, row, column);
+      if (changed) AskToKeepChanges(c, grid, oldBytes, readAs, copy, row, column);
       control::EndProgram(0);
     }
     if (moved) PutTextAt(oldColumn, oldRow, copy, c.ink, kBackground);
@@ -226,7 +229,7 @@ void EditWeightTable(int frameColour, int inkColour, int highlightColour, int al
         PutTextAt(23, 30, kF1Hint, c.ink, kBackground);
         continue;
       }
-      if (changed) AskToKeepChanges(c, grid, readAs, copy, row, column);
+      if (changed) AskToKeepChanges(c, grid, oldBytes, readAs, copy, row, column);
       input::HoldClose(false);
       return;
     }

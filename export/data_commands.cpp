@@ -1,6 +1,7 @@
 #include "export/data_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -48,6 +49,24 @@ bool EnterFolder() {
   return dos::SetCurrentDrive(2) && dos::ChangeDirectory(kInstallDirectory) && trap.code == 0;
 }
 
+// Makes the install folder (and the folder above it) for a first import on
+// a machine where SCALEPAD has not been installed; "" or why it could not.
+std::string MakeInstallFolder() {
+  if (!dos::DriveMapped(2)) return "drive C: is not mapped to a folder";
+  const std::string folder = kInstallDirectory;
+  const std::string parent = folder.substr(0, folder.rfind('\\'));
+  for (const std::string& f : {parent, folder}) {
+    {
+      dos::ErrorTrap probe;
+      if (dos::ChangeDirectory(f)) continue;
+    }
+    dos::ErrorTrap trap;
+    dos::MakeDirectory(f);
+    if (trap.code != 0) return "cannot make " + f + ": " + DosError(trap.code);
+  }
+  return "";
+}
+
 bool DatabaseExists(int& error) {
   dos::ErrorTrap trap;
   bool found = dos::Open(kScratchFile, kDatabase, dos::OpenMode::Input);
@@ -56,11 +75,13 @@ bool DatabaseExists(int& error) {
   return found;
 }
 
-// Records 1..end of the database, each 15 bytes.
-bool ReadDatabaseRecords(std::vector<std::string>& records, int& error) {
+// Records 1..end of the database, each 15 bytes; `whole` is false when the
+// file holds no name and goal yet (under 3 records: an unfinished first run).
+bool ReadDatabaseRecords(std::vector<std::string>& records, int& error, bool* whole = nullptr) {
   dos::ErrorTrap trap;
   exampleDatabase = 0;
   OpenDatabase();
+  if (whole != nullptr) *whole = trap.code == 0 && dos::Length(1) >= 3 * kRecordLength;
   int end = trap.code == 0 ? ReadLogicalEnd() : 0;
   for (int r = 1; r <= end && trap.code == 0; ++r) records.push_back(ReadRecord(r));
   dos::CloseAll();
@@ -114,11 +135,20 @@ bool WriteNewDatabase(const std::string& bytes, int& error) {
   return ok;
 }
 
-bool ReplaceDatabase(const std::string& bytes, int& error) {
-  dos::ErrorTrap trap;
-  bool ok = ReplaceDatabaseFile(kDatabase, kTemporary, kBackup, bytes);
-  error = trap.code;
-  return ok && error == 0;
+// The new database over the old one, the old kept as the backup; what was
+// kept when a step failed is said in words.
+bool ReplaceDatabase(const std::string& bytes, std::string& why) {
+  ReplaceResult result = ReplaceKeepingBackup(kDatabase, kTemporary, kBackup, bytes);
+  switch (result.outcome) {
+    case ReplaceOutcome::Replaced: return true;
+    case ReplaceOutcome::BackupIsDatabase:
+      why = DosError(result.code) + "; the database is left as it was, and " + DosName(kBackup) +
+            " now holds it too (the backup before is gone)";
+      return false;
+    default:
+      why = DosError(result.code) + "; the database and " + DosName(kBackup) + " are left as they were";
+      return false;
+  }
 }
 
 void PrintSummary(const ImportRequest& request, const WeightLog& log, const LogMerge& merge) {
@@ -136,13 +166,53 @@ void PrintSummary(const ImportRequest& request, const WeightLog& log, const LogM
 
 }  // namespace
 
+namespace {
+
+// The program's own data files, wherever they lie: never an export's target.
+bool IsProgramDataFile(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\");
+  std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (char& c : leaf) c = char(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* own : {"SCALEPAD.DTA", "SCALEPAD.BAK", "SCALEPAD.BKK", "EXAMPLE.DTA"})
+    if (leaf == own) return true;
+  return false;
+}
+
+int ImportInto(const ImportRequest& request, bool& newFolder);
+
+}  // namespace
+
+// A folder made for a first import goes again when the import is refused.
 int ImportWeightLog(const ImportRequest& request) {
+  bool newFolder = false;
+  int status = ImportInto(request, newFolder);
+  if (status != 0 && newFolder) {
+    std::optional<std::string> folder = dos::HostPath(kInstallDirectory);
+    std::optional<std::string> parent = dos::HostPath(kInstallDirectory.substr(0, kInstallDirectory.rfind('\\')));
+    if (folder && hostfile::RemoveEmptyFolder(*folder) && parent) hostfile::RemoveEmptyFolder(*parent);
+  }
+  return status;
+}
+
+namespace {
+
+int ImportInto(const ImportRequest& request, bool& newFolder) {
   std::string bytes, why;
   if (!hostfile::ReadRegular(request.file, kMaxLogBytes, bytes, why))
     return Refuse(request.file + " " + why + "; nothing was changed");
-  if (!EnterFolder())
-    return Refuse(std::string("SCALEPAD is not installed in ") + kInstallDirectory +
-                  ": run \"scalepad install\" first; nothing was changed");
+  // A first import on a fresh machine makes the folder the database lives in.
+  if (!EnterFolder()) {
+    if (request.name.empty() || request.goal.empty())
+      return Refuse(std::string("SCALEPAD is not installed in ") + kInstallDirectory +
+                    ": run \"scalepad install\" first, or give --name NAME --goal LBS to start a database there; "
+                    "nothing was changed");
+    std::vector<std::string> header;
+    if (!NewDatabaseHeader(request, header, why)) return Refuse(why + "; nothing was changed");
+    why = MakeInstallFolder();
+    if (!why.empty()) return Refuse(why + "; nothing was changed");
+    if (!EnterFolder()) return Refuse(std::string("cannot enter ") + kInstallDirectory + "; nothing was changed");
+    newFolder = true;
+  }
   // One place takes the lock: before the database is read, held to the end.
   std::optional<std::string> folder = dos::HostPath(kInstallDirectory);
   DatabaseLock lock = folder ? LockDatabaseFolder(*folder) : DatabaseLock::Failed;
@@ -157,18 +227,24 @@ int ImportWeightLog(const ImportRequest& request) {
   bool exists = DatabaseExists(error);
   if (error != 0) return Refuse(DosName(kDatabase) + ": " + DosError(error) + "; nothing was changed");
   std::vector<std::string> records;
-  if (exists) {
-    if (!ReadDatabaseRecords(records, error))
-      return Refuse(DosName(kDatabase) + ": " + DosError(error) + "; nothing was changed");
+  bool whole = false;
+  if (exists && !ReadDatabaseRecords(records, error, &whole))
+    return Refuse(DosName(kDatabase) + ": " + DosError(error) + "; nothing was changed");
+  // A file without a name and goal (an unfinished first run) takes the given
+  // ones, as a missing database does.
+  if (exists && whole) {
     if (!request.name.empty() || !request.goal.empty())
       std::printf("note: --name and --goal are for a new database; %s keeps its own\n", kDatabase);
   } else {
     if (request.name.empty() || request.goal.empty())
-      return Refuse(std::string("there is no ") + DosName(kDatabase) +
-                    " yet: start SCALEPAD once first, or give --name NAME --goal LBS to create it");
+      return Refuse(exists ? DosName(kDatabase) + " holds no name and goal yet (a first run that did not "
+                                                  "finish): give --name NAME --goal LBS to complete it; "
+                                                  "nothing was changed"
+                           : std::string("there is no ") + DosName(kDatabase) +
+                                 " yet: start SCALEPAD once first, or give --name NAME --goal LBS to create it");
+    records.clear();
     if (!NewDatabaseHeader(request, records, why)) return Refuse(why + "; nothing was changed");
   }
-
   LogMerge merge = MergeWeightLog(records, log.days);
   PrintSummary(request, log, merge);
   if (merge.added == 0) {
@@ -176,14 +252,22 @@ int ImportWeightLog(const ImportRequest& request) {
                 exists ? "is left as it was" : "was not created");
     return 0;
   }
-  bool ok = exists ? ReplaceDatabase(merge.bytes, error) : WriteNewDatabase(merge.bytes, error);
-  if (!ok) return Refuse(DosName(kDatabase) + ": " + DosError(error) + "; the database is left as it was");
-  if (exists)
-    std::printf("written: %s (the old file kept as %s)\n", DosName(kDatabase).c_str(), DosName(kBackup).c_str());
-  else
+  if (!exists) {
+    if (!WriteNewDatabase(merge.bytes, error))
+      return Refuse(DosName(kDatabase) + ": " + DosError(error) + "; no database was created");
     std::printf("written: %s (new)\n", DosName(kDatabase).c_str());
+    if (newFolder)
+      std::printf("note: %s was made for it; SCALEPAD itself is not installed there yet: \"scalepad install\" "
+                  "or its next start offers to complete the installation, and then finds these weights\n",
+                  kInstallDirectory.c_str());
+    return 0;
+  }
+  if (!ReplaceDatabase(merge.bytes, why)) return Refuse(DosName(kDatabase) + ": " + why);
+  std::printf("written: %s (the old file kept as %s)\n", DosName(kDatabase).c_str(), DosName(kBackup).c_str());
   return 0;
 }
+
+}  // namespace
 
 int ExportDatedCsv(const std::string& file) {
   int error = 0;
@@ -194,6 +278,8 @@ int ExportDatedCsv(const std::string& file) {
   std::optional<std::string> folder = dos::HostPath(kInstallDirectory);
   if (folder && hostfile::InFolder(file, *folder))
     return Refuse(file + " is in " + kInstallDirectory + ", the program's own folder: choose another place");
+  if (IsProgramDataFile(file))
+    return Refuse(file + " is named as a database or backup of SCALEPAD: choose another name");
   std::vector<std::string> records;
   if (!ReadDatabaseRecords(records, error)) return Refuse(DosName(kDatabase) + ": " + DosError(error));
   records.erase(records.begin(), records.begin() + std::min<std::size_t>(3, records.size()));

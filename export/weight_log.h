@@ -64,8 +64,8 @@ enum class Column { Other, Date, Weight };
 Column ColumnOf(std::string_view heading, WeightUnit& unit, int& rank);
 
 // The merge into a database: `records` are records 1..end of SCALEPAD.DTA as
-// read (15 bytes each). Days the database has keep its weight; the others are
-// added in date order before a trailing no-weight mark.
+// read (15 bytes each). Days the database has (a no-weight mark's too) keep
+// their record; the others are added in date order.
 struct LogMerge {
   std::string bytes;     // the new file
   int added = 0;

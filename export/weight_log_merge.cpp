@@ -12,18 +12,14 @@ std::string Padded(std::string text) {
   return text;
 }
 
-bool IsNoWeightMark(const std::string& record) {
-  return ParseNumber(std::string_view(Padded(record)).substr(10, 5)) == 0;
-}
-
 }  // namespace
 
 LogMerge MergeWeightLog(const std::vector<std::string>& records, const std::vector<LogDay>& days) {
   LogMerge merge;
   std::size_t end = records.size();
-  // A trailing no-weight mark stays the last record; its day counts as one
-  // the database has.
-  bool mark = end > 3 && IsNoWeightMark(records[end - 1]);
+  // A no-weight mark is a day like any other: the database has that day, and
+  // the log's days go before or after it by date, so that a daily entry
+  // after the import finds the last day where it is.
   std::set<int> present;
   for (std::size_t r = 3; r < end; ++r) present.insert(DayFromRecordDate(records[r]));
 
@@ -39,13 +35,12 @@ LogMerge MergeWeightLog(const std::vector<std::string>& records, const std::vect
   std::size_t next = 0;
   // The database's own records keep their order; a new day goes before the
   // first record of a later day (records with unreadable dates are passed by).
-  for (std::size_t r = 3; r < end - (mark ? 1 : 0); ++r) {
+  for (std::size_t r = 3; r < end; ++r) {
     int day = DayFromRecordDate(records[r]);
     while (day != 0 && next < fresh.size() && fresh[next].day < day) add(fresh[next++]);
     body += Padded(records[r]);
   }
   while (next < fresh.size()) add(fresh[next++]);
-  if (mark) body += Padded(records[end - 1]);
 
   std::size_t last = 3 + body.size() / kRecordLength;
   merge.bytes = Padded(NumberText(double(last))) + Padded(records.size() > 1 ? records[1] : "") +

@@ -29,6 +29,7 @@ enum ErrorCode {
   kPermissionDenied = 70,  // also a write-protected disk
   kDiskNotReady = 71,
   kDiskMediaError = 72,
+  kAdvancedFeatureUnavailable = 73,  // no hard links on the file system
   kRenameAcrossDisks = 74,
   kPathFileAccessError = 75,
   kPathNotFound = 76,

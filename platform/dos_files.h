@@ -80,6 +80,13 @@ bool Delete(std::string_view dosPath);  // KILL
 bool Rename(std::string_view from, std::string_view to);
 // Moves `from` over `to` in one atomic step (replacing it) and makes the
 // change durable; at every instant `to` is either the old or the new file.
-bool Replace(std::string_view from, std::string_view to);
+// With durable false only the name moves: neither the file nor the folder
+// is forced to the disk (the caller forces the file, and the folder with a
+// later Replace in the same folder).
+bool Replace(std::string_view from, std::string_view to, bool durable = true);
+// Gives the plain file `existing` a second name `newName` in the same folder
+// (a hard link: no byte is copied); error 58 when the name exists, error 73
+// when the file system has no such links.
+bool Link(std::string_view existing, std::string_view newName);
 
 }  // namespace dos

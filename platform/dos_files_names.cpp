@@ -107,7 +107,7 @@ bool Rename(std::string_view from, std::string_view to) {
   return Finish(error, source, target);
 }
 
-bool Replace(std::string_view from, std::string_view to) {
+bool Replace(std::string_view from, std::string_view to, bool durable) {
   drives::Located source, target;
   int error = ExistingFile(from, source);
   if (error == 0) {
@@ -117,12 +117,30 @@ bool Replace(std::string_view from, std::string_view to) {
   if (error == 0) error = fault::BeforeDiskChange("replace", from);
   // The new contents reach the disk before the name points at them (a file
   // that Commit forced there and that is unchanged since is there already).
-  if (error == 0 && !StillSynced(source.entry) && !SyncEntry(source.folder, source.leaf))
+  if (error == 0 && durable && !StillSynced(source.entry) && !SyncEntry(source.folder, source.leaf))
     error = ErrorFromErrno(errno);
   if (error == 0 &&
       renameat(source.folder, source.leaf.c_str(), target.folder, target.leaf.c_str()) != 0)
     error = ErrorFromErrno(errno);
-  if (error == 0 && !SyncFolder(target.folder)) error = ErrorFromErrno(errno);
+  if (error == 0 && durable && !SyncFolder(target.folder)) error = ErrorFromErrno(errno);
+  return Finish(error, source, target);
+}
+
+bool Link(std::string_view existing, std::string_view newName) {
+  drives::Located source, target;
+  int error = ExistingFile(existing, source);
+  if (error == 0) {
+    target = drives::Locate(newName);
+    error = target.where.error;
+    if (error == 0 && target.where.parts.empty()) error = kBadFileName;
+    if (error == 0 && target.where.drive != source.where.drive) error = kRenameAcrossDisks;
+    if (error == 0 && target.where.exists) error = kFileAlreadyExists;
+  }
+  if (error == 0) error = fault::BeforeDiskChange("link", existing);
+  if (error == 0 && linkat(source.folder, source.leaf.c_str(), target.folder, target.leaf.c_str(), 0) != 0) {
+    bool noLinks = errno == EPERM || errno == EMLINK || errno == ENOTSUP || errno == EOPNOTSUPP;
+    error = noLinks ? kAdvancedFeatureUnavailable : ErrorFromErrno(errno);
+  }
   return Finish(error, source, target);
 }
 

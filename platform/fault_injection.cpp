@@ -36,7 +36,7 @@ void Load() {
   settings.loaded = true;
   settings.failAt = Number("SCALEPAD_FAULT_AT");
   long code = Number("SCALEPAD_FAULT_CODE");
-  if (code == 61 || code == 70 || code == 71 || code == 72) settings.failCode = int(code);
+  if (code == 61 || code == 70 || code == 71 || code == 72 || code == 73) settings.failCode = int(code);
   settings.crashAt = Number("SCALEPAD_CRASH_AT");
   const char* log = std::getenv("SCALEPAD_FAULT_LOG");
   settings.log = log != nullptr ? log : "";

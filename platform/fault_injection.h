@@ -4,7 +4,7 @@
 // failing run never loses data. Compiled in only with
 // SCALEPAD_FAULT_INJECTION; the settings are test settings:
 //   SCALEPAD_FAULT_AT=N      the N-th such operation fails ...
-//   SCALEPAD_FAULT_CODE=C    ... with error C (61, 70, 71 or 72; default 61)
+//   SCALEPAD_FAULT_CODE=C    ... with error C (61, 70, 71, 72, or 73: no links; default 61)
 //   SCALEPAD_CRASH_AT=N      the process ends with _exit(99) just before the N-th
 //   SCALEPAD_FAULT_LOG=file  one line per operation is appended: "N what name"
 #pragma once
@@ -15,7 +15,8 @@ namespace fault {
 
 #ifdef SCALEPAD_FAULT_INJECTION
 // Counts one disk-changing operation (`what`: "open", "write", "put",
-// "commit", "rename", "replace", "delete", "mkdir"; `name` the DOS name).
+// "commit", "rename", "replace", "link", "delete", "mkdir"; `name` the DOS
+// name).
 // Returns 0 when it may go ahead, else the error number it must fail with.
 int BeforeDiskChange(std::string_view what, std::string_view name);
 // The operations counted so far; carried to a program loaded in place so

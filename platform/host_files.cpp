@@ -1,5 +1,6 @@
 #include "platform/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,39 @@ bool WriteAll(int fd, const std::string& bytes) {
     done += std::size_t(n);
   }
   return true;
+}
+
+std::string Leaf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary files an interrupted write of `path` left beside it
+// (path.part-XXXXXX, regular files of this user) are removed.
+void RemoveLeftovers(const std::string& path) {
+  const std::string prefix = Leaf(path) + ".part-";
+  int dir = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  DIR* entries = fdopendir(dir);
+  if (entries == nullptr) {
+    close(dir);
+    return;
+  }
+  while (dirent* e = readdir(entries)) {
+    std::string name = e->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat st {};
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+      unlinkat(dir, name.c_str(), 0);
+  }
+  closedir(entries);
+}
+
+// The mode a new file gets from the user's umask.
+mode_t NewFileMode() {
+  mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -79,8 +113,13 @@ bool ReadRegular(const std::string& path, std::size_t maxBytes, std::string& byt
 }
 
 bool WriteReplacing(const std::string& path, const std::string& bytes, std::string& why) {
+  RemoveLeftovers(path);
   struct stat st {};
+  // A file replaced keeps its mode (and owner where that may be kept); a new
+  // one follows the umask.
+  bool replacing = false;
   if (lstat(path.c_str(), &st) == 0) {
+    replacing = true;
     if (S_ISLNK(st.st_mode)) {
       why = "is a symbolic link";
       return false;
@@ -95,7 +134,13 @@ bool WriteReplacing(const std::string& path, const std::string& bytes, std::stri
   std::string temporary = path + ".part-XXXXXX";
   int fd = mkstemp(temporary.data());
   if (fd < 0) return Fail(why, "cannot be written in its folder");
-  fchmod(fd, 0644);
+  if (replacing) {
+    int owned = fchown(fd, st.st_uid, st.st_gid);  // where not allowed, the new file is ours
+    (void)owned;
+    fchmod(fd, st.st_mode & 07777);
+  } else {
+    fchmod(fd, NewFileMode());
+  }
   bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
   int err = errno;
   ok = close(fd) == 0 && ok;
@@ -116,6 +161,8 @@ bool WriteReplacing(const std::string& path, const std::string& bytes, std::stri
   }
   return true;
 }
+
+bool RemoveEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
 
 bool InFolder(const std::string& path, const std::string& folder) {
   struct stat a {}, b {};

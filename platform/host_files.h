@@ -13,7 +13,12 @@ bool ReadRegular(const std::string& path, std::size_t maxBytes, std::string& byt
 
 // Writes the bytes as `path`: into a new file beside it, synced, then renamed
 // over it in one step. An existing link or non-regular file at `path` is refused.
+// A replaced file keeps its mode; a new one follows the umask. Temporary
+// files an interrupted earlier write of `path` left are removed first.
 bool WriteReplacing(const std::string& path, const std::string& bytes, std::string& why);
+
+// Removes the folder when it is empty; false otherwise.
+bool RemoveEmptyFolder(const std::string& path);
 
 // True when `path` names an entry of the folder `folder` (the same directory,
 // however either is spelt).

@@ -2,7 +2,10 @@
 // logs of other apps into a new or an existing database, the refusals that
 // change nothing, and the dated export read back by independent readers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <filesystem>
 
 #include <cstdlib>
 #include <string>
@@ -26,10 +29,11 @@ struct DataRun {
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-// Runs scalepad-data with drive C at `c` and the DOS date `date`.
+// Runs scalepad-data with drive C at `c` and the DOS date `date` (after the
+// shell commands `before`, such as a umask).
 DataRun RunData(const std::vector<std::string>& arguments, const TempDir& c, const std::string& date,
-                const TempDir& work) {
-  std::string command = "cd " + Quote(work.path()) + " && env -i PATH=/usr/bin:/bin SCALEPAD_DRIVE_C=" +
+                const TempDir& work, const std::string& before = "true") {
+  std::string command = before + " && cd " + Quote(work.path()) + " && env -i PATH=/usr/bin:/bin SCALEPAD_DRIVE_C=" +
                         Quote(c.path()) + " SCALEPAD_DATE=" + date + " " + Quote(SCALEPAD_DATA_PROGRAM);
   for (const std::string& a : arguments) command += " " + Quote(a);
   command += " > " + Quote(work / "run.log") + " 2>&1";
@@ -338,6 +342,129 @@ TEST(ExportCsv, RefusesALinkTheProgramFolderAndWithoutADatabase) {
   run = RunData({"--export-csv", drive / kDta}, drive, "06-16-2024", work);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFile(drive / kDta), database);
+}
+
+// The log's days go before and after a no-weight mark by date, and the
+// next daily start finds today recorded: no second record of the day.
+TEST(ImportBesideAMark, KeepsDateOrderAndTheDailyEntryAddsNoSecondRecord) {
+  TempDir drive, work;
+  Install(drive, DatabaseBytes(150, "Ann", {{"06-12-1995", 150}, {"06-15-1995", 0}}));
+  WriteFile(drive / "BRODMARK/SCALEPAD/SCALEPAD.EXE", "");
+  WriteFile(work / "log.csv", "date,weight\n1995-06-14,149\n1995-06-15,148\n1995-06-16,151\n");
+  DataRun run = RunData({"--import", "log.csv", "--lb"}, drive, "06-16-1995", work);
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string imported =
+      DatabaseBytes(150, "Ann", {{"06-12-1995", 150}, {"06-14-1995", 149}, {"06-15-1995", 0}, {"06-16-1995", 151}});
+  EXPECT_EQ(ReadFile(drive / kDta), imported);
+  EXPECT_NE(run.out.find("days skipped: 1 already in the database"), std::string::npos) << run.out;
+
+  ProgramRun daily;
+  daily.arguments = {"0"};
+  daily.workingDirectory = drive / "BRODMARK/SCALEPAD";
+  daily.drives = {{'C', drive.path()}};
+  daily.date = "06-16-1995";
+  daily.mouse = false;
+  // Were the day asked for again, this would record it a second time.
+  daily.script = "type y\ntype 152\nkey Enter\nkey Enter\ntype x\n";
+  RunResult r = RunHeadless(daily, 30);
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_EQ(ReadFile(drive / kDta), imported);
+}
+
+// A database cut short by an interrupted first run (no name and goal) takes
+// the given ones and keeps the short file as the backup; without them it is
+// refused, as a missing database is.
+TEST(ImportIntoAShortDatabase, WritesTheGivenNameAndGoalOrRefuses) {
+  const std::string shortFiles[] = {"", std::string(" 3") + std::string(13, ' ') + " 160" + std::string(11, ' ')};
+  for (const std::string& bytes : shortFiles) {
+    SCOPED_TRACE(std::to_string(bytes.size()) + " bytes");
+    TempDir drive, work;
+    Install(drive, "");
+    WriteFile(drive / kDta, bytes);
+    WriteFile(work / "log.csv", "date,weight (lb)\n2024-01-15,150\n");
+    DataRun refused = RunData({"--import", "log.csv"}, drive, "06-16-2024", work);
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_NE(refused.out.find("holds no name and goal yet"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("give --name NAME --goal LBS"), std::string::npos) << refused.out;
+    EXPECT_EQ(ReadFile(drive / kDta), bytes);
+
+    DataRun run = RunData({"--import", "log.csv", "--name", "Ann", "--goal", "150"}, drive, "06-16-2024", work);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(ReadFile(drive / kDta), DatabaseBytes(150, "Ann", {{"01-15-2024", 150}}));
+    EXPECT_EQ(ReadFile(drive / kBkk), bytes);
+    EXPECT_EQ(run.out.find("keeps its own"), std::string::npos) << run.out;
+  }
+}
+
+// Nothing installed: --name and --goal make the install folder and the
+// database in it; a refused import leaves no folder behind.
+TEST(ImportOnAFreshMachine, MakesTheFolderAndTheDatabase) {
+  TempDir drive, work;
+  WriteFile(work / "log.csv", "date,weight (lb)\n2024-01-15,150\n");
+  WriteFile(work / "bad.csv", "date,weight (lb)\n2024-01-15,x\nnot a date,150\n");
+  DataRun refused = RunData({"--import", "bad.csv", "--name", "Ann", "--goal", "150"}, drive, "06-16-2024", work);
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_FALSE(FileExists(drive / "BRODMARK"));
+
+  DataRun run = RunData({"--import", "log.csv", "--name", "Ann", "--goal", "150"}, drive, "06-16-2024", work);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(ReadFile(drive / kDta), DatabaseBytes(150, "Ann", {{"01-15-2024", 150}}));
+  EXPECT_NE(run.out.find("C:\\BRODMARK\\SCALEPAD was made for it"), std::string::npos) << run.out;
+}
+
+// The export follows the umask for a new file and keeps a replaced file's
+// mode; the part file of an interrupted export goes at the next one.
+TEST(ExportCsv, KeepsModesAndClearsAnInterruptedExport) {
+  TempDir drive, work;
+  Install(drive, DatabaseBytes(150, "Ann", {{"01-14-2024", 150}}));
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  };
+  struct Case {
+    const char* what;
+    const char* umask;
+    int existing;  // the target's mode before, -1 for none
+    int expected;
+  } cases[] = {
+      {"new under umask 077", "umask 077", -1, 0600},
+      {"new under umask 022", "umask 022", -1, 0644},
+      {"over a 0600 file under umask 022", "umask 022", 0600, 0600},
+      {"over a 0640 file under umask 077", "umask 077", 0640, 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(work / "weights.csv");
+    if (c.existing >= 0) {
+      WriteFile(work / "weights.csv", "old");
+      chmod((work / "weights.csv").c_str(), mode_t(c.existing));
+    }
+    WriteFile(work / "weights.csv.part-Ab12Cd", "left by a killed export");
+    DataRun run = RunData({"--export-csv", "weights.csv"}, drive, "06-16-2024", work, c.umask);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(mode(work / "weights.csv"), c.expected);
+    EXPECT_EQ(ReadFile(work / "weights.csv"), "date,weight_lb,weight_kg\r\n2024-01-14,150,68.0\r\n");
+    EXPECT_FALSE(FileExists(work / "weights.csv.part-Ab12Cd"));
+  }
+}
+
+// A database or backup of SCALEPAD is never an export's target, in any
+// folder and however its name is spelt.
+TEST(ExportCsv, RefusesTheProgramsDataFilesAnywhere) {
+  TempDir drive, work;
+  Install(drive, DatabaseBytes(150, "Ann", {{"01-14-2024", 150}}));
+  MakeDirectories(drive / "WORK");
+  const std::string targets[] = {drive / "WORK/SCALEPAD.DTA", work / "scalepad.bak",     work / "Scalepad.Bkk",
+                                 drive / "WORK/example.dta", work / "SCALEPAD.dta",
+                                 work / "C:\\WORK\\SCALEPAD.DTA"};  // a DOS path taken as a host name
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    WriteFile(target, "a database of its own");
+    DataRun run = RunData({"--export-csv", target}, drive, "06-16-2024", work);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("is named as a database or backup of SCALEPAD"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(target), "a database of its own");
+  }
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ int PrinterList(const uint8_t* data, size_t size) {
 
 // A weight log kept in another app, through the reader and the merge into a
 // database of Ann's: the merged file is whole records, its record 1 names its
-// end, and the days it holds are in date order.
+// end, and the days it holds (the no-weight mark's too) are in date order.
 int WeightLogImport(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (WeightUnit unit : {WeightUnit::Unknown, WeightUnit::Kilograms}) {
@@ -278,13 +278,15 @@ int WeightLogImport(const uint8_t* data, size_t size) {
     LogMerge merge = MergeWeightLog(records, log.days);
     const long last = std::strtol(merge.bytes.substr(0, 15).c_str(), nullptr, 10);
     if (merge.bytes.size() % 15 != 0 || static_cast<size_t>(last) * 15 != merge.bytes.size()) std::abort();
-    if (merge.bytes.substr(merge.bytes.size() - 15) != records.back()) std::abort();
-    int previous = 0;
-    for (size_t at = 45; at + 15 < merge.bytes.size(); at += 15) {
+    // The no-weight mark is a day like the others: kept once, in date order.
+    int previous = 0, marks = 0;
+    for (size_t at = 45; at < merge.bytes.size(); at += 15) {
       int day = DayFromRecordDate(merge.bytes.substr(at, 10));
       if (day <= previous) std::abort();
       previous = day;
+      if (merge.bytes.substr(at, 15) == records.back()) ++marks;
     }
+    if (marks != 1) std::abort();
   }
   return 0;
 }

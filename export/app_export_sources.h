@@ -1,0 +1,23 @@
+// Where the app exports come from besides a single file: an archive (the
+// Apple Health export.zip, a Google Takeout zip) or a folder, and the names
+// their files go by.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "export/app_exports.h"
+#include "platform/host_files.h"
+
+// "export.xml" (in any case) at the end of an archive or folder path.
+bool HealthExportName(std::string_view path);
+// "weight-YYYY-MM-DD.json" at the end of a path.
+bool FitbitWeightName(std::string_view path);
+
+// Adds the read of one file or entry named `name` to `total`; the first
+// refusal is kept, named by the file.
+void AddPart(AppExportRead& total, const AppExportRead& part, const std::string& name);
+
+// A zip archive on the open stream (which it takes over): its export.xml,
+// else its Fitbit weight files.
+AppExportRead ReadExportArchive(hostfile::ReadStream& stream, const SampleSink& sink, WeightUnit unstated);

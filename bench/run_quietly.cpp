@@ -1,13 +1,14 @@
 #include "bench/run_quietly.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 int Run(const std::vector<std::string>& arguments, const std::string& directory,
-        const std::vector<std::pair<std::string, std::string>>& environment) {
+        const std::vector<std::pair<std::string, std::string>>& environment, long* peakKilobytes) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
@@ -22,6 +23,8 @@ int Run(const std::vector<std::string>& arguments, const std::string& directory,
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  if (peakKilobytes != nullptr) *peakKilobytes = usage.ru_maxrss;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

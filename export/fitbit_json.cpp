@@ -154,6 +154,7 @@ struct FitbitSax : nlohmann::json_sax<json> {
       std::string what = error.what();
       std::size_t cut = what.find(": ");
       what = cut == std::string::npos ? what : what.substr(cut + 2);
+      if (what.size() > 160) what = what.substr(0, 160) + "...";
       if (!result.recognised) NotFitbit("not JSON: " + what);
       else Fail(source->line, "the JSON is damaged here (" + what + ")");
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "core/state.h"
 #include "database/database.h"
 #include "database/synchronise.h"
+#include "export/app_exports.h"
 #include "export/weight_log.h"
 #include "platform/control.h"
 #include "platform/dos_errors.h"
@@ -289,6 +291,59 @@ int WeightLogImport(const uint8_t* data, size_t size) {
   return 0;
 }
 
+namespace {
+
+// An app export's reader over the input, read whole and again seven bytes
+// at a time: every weight is a real day in a known unit from a file line,
+// the records counted are the weights handed on, and the pieces the stream
+// comes in change nothing.
+using AppExportReader = AppExportRead (*)(const ByteReader&, const SampleSink&);
+
+std::vector<std::string> ReadSamples(AppExportReader reader, const ByteReader& read, AppExportRead& result) {
+  std::vector<std::string> samples;
+  result = reader(read, [&](const WeightSample& s) {
+    if (!ValidDay(s.day / 10000, s.day / 100 % 100, s.day % 100)) std::abort();
+    if (s.unit == WeightUnit::Unknown || !std::isfinite(s.value) || s.line < 1) std::abort();
+    if (s.seconds < -1 || s.seconds >= 86400) std::abort();
+    samples.push_back(std::to_string(s.day) + " " + std::to_string(s.seconds) + " " + std::to_string(s.value) +
+                      " " + std::to_string(s.line));
+  });
+  if (result.records != long(samples.size()) || (!result.error.empty() && result.error.size() > 400)) std::abort();
+  return samples;
+}
+
+void AppExportStream(AppExportReader reader, const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  AppExportRead whole, pieces;
+  std::vector<std::string> all = ReadSamples(reader, BytesReader(bytes), whole);
+  size_t at = 0;
+  ByteReader seven = [&](char* buffer, size_t capacity) -> long {
+    size_t n = std::min({capacity, size_t(7), bytes.size() - at});
+    std::copy(bytes.begin() + long(at), bytes.begin() + long(at + n), buffer);
+    at += n;
+    return long(n);
+  };
+  if (ReadSamples(reader, seven, pieces) != all || pieces.error != whole.error) std::abort();
+}
+
+AppExportRead FitbitInPounds(const ByteReader& read, const SampleSink& sink) {
+  return ReadFitbitJson(read, WeightUnit::Pounds, sink);
+}
+
+}  // namespace
+
+// Apple Health's export.xml.
+int HealthXml(const uint8_t* data, size_t size) {
+  AppExportStream(ReadAppleHealthXml, data, size);
+  return 0;
+}
+
+// Fitbit's weight JSON.
+int FitbitJson(const uint8_t* data, size_t size) {
+  AppExportStream(FitbitInPounds, data, size);
+  return 0;
+}
+
 struct Target {
   const char* name;
   int (*run)(const uint8_t*, size_t);
@@ -298,7 +353,7 @@ inline const Target kTargets[] = {
     {"database", Database},         {"daily_check", DailyCheckReads}, {"text_items", TextItems},
     {"handoff_state", HandoffState}, {"input_script", InputScript},   {"printer_library", PrinterLibrary},
     {"diskette_database", DisketteDatabase}, {"printer_list", PrinterList},
-    {"weight_log", WeightLogImport},
+    {"weight_log", WeightLogImport}, {"health_xml", HealthXml}, {"fitbit_json", FitbitJson},
 };
 
 }  // namespace fuzz_targets

@@ -7,11 +7,11 @@
 #include <map>
 #include <tuple>
 
+#include "export/day_collector.h"
 #include "export/weight_log.h"
 
 namespace {
 
-constexpr double kPoundsPerKilogram = 2.20462262185;
 constexpr int kHeadingSearchRows = 10;  // a preamble of a few lines is skipped
 
 struct Row {
@@ -175,20 +175,6 @@ std::string OrderName(char order, char form) {
   return order == 'D' ? "D/M/Y" : "M/D/Y";
 }
 
-struct Entry {
-  int day;
-  int seconds;
-  int sequence;
-  int pounds;
-};
-
-// The unit of one value: what the cell says, else what the heading or the
-// user says (which must agree).
-bool UnitOf(const WeightCell& cell, WeightUnit heading, WeightUnit given, WeightUnit& unit) {
-  unit = cell.unit != WeightUnit::Unknown ? cell.unit : given != WeightUnit::Unknown ? given : heading;
-  return !(given != WeightUnit::Unknown && cell.unit != WeightUnit::Unknown && cell.unit != given);
-}
-
 const char* UnitName(WeightUnit unit) { return unit == WeightUnit::Kilograms ? "kilograms" : "pounds"; }
 
 std::string Cell(const Row& row, int column) {
@@ -213,59 +199,20 @@ bool ReadDates(const Rows& rows, const Layout& layout, WeightLog& log, std::vect
   return true;
 }
 
-// The weight of one row in whole pounds (0 when the row is left out and
-// counted); false when the row refuses the file.
-bool RowPounds(const Row& row, const Layout& layout, WeightUnit given, WeightLog& log, int& pounds) {
-  pounds = 0;
+// The weight of one row as a sample for the collector; false when the row
+// refuses the file.
+bool RowSample(const Row& row, const Layout& layout, WeightLog& log, WeightSample& sample, bool& empty) {
   std::string text = Cell(row, layout.weightColumn);
   WeightCell weight = ParseWeightCell(text);
   if (!weight.ok) {
     log.error = RowError(row, "the weight " + Quoted(text) + " is not understood");
     return false;
   }
-  if (weight.empty) {
-    ++log.withoutWeight;
-    return true;
-  }
-  WeightUnit unit;
-  if (!UnitOf(weight, layout.unit, given, unit)) {
-    log.error = RowError(row, "the weight " + Quoted(text) + " is not in " + UnitName(given));
-    return false;
-  }
-  if (unit == WeightUnit::Unknown) {
-    log.error = "the file does not say whether the weights are kilograms or pounds: give --kg or --lb";
-    return false;
-  }
-  double value = weight.value;
-  if (unit == WeightUnit::Kilograms) {
-    value *= kPoundsPerKilogram;
-    ++log.convertedFromKilograms;
-  } else if (value != std::floor(value)) {
-    ++log.roundedPounds;
-  }
-  double whole = std::floor(value + 0.5);  // half up
-  if (whole < kLowestPounds || whole > kHighestPounds) {
-    ++log.outOfRange;
-    return true;
-  }
-  pounds = int(whole);
+  empty = weight.empty;
+  sample.value = weight.value;
+  sample.unit = weight.unit != WeightUnit::Unknown ? weight.unit : layout.unit;
+  sample.line = row.number;
   return true;
-}
-
-// The last weight of a day: by its time where the log gives one, else by
-// the log's own order (which runs backwards when the log starts with its
-// newest day).
-void KeepLastOfEachDay(std::vector<Entry> entries, WeightLog& log) {
-  bool backwards = entries.size() > 1 && entries.front().day > entries.back().day;
-  std::map<int, Entry> last;
-  for (Entry e : entries) {
-    if (backwards) e.sequence = -e.sequence;
-    auto [at, inserted] = last.emplace(e.day, e);
-    if (inserted) continue;
-    ++log.secondOfDay;
-    if (std::tie(e.seconds, e.sequence) > std::tie(at->second.seconds, at->second.sequence)) at->second = e;
-  }
-  for (const auto& [day, e] : last) log.days.push_back({day, e.pounds});
 }
 
 }  // namespace
@@ -298,7 +245,7 @@ WeightLog ReadWeightLog(std::string_view bytes, WeightUnit given, int today) {
   if (!ReadDates(rows, layout, log, data, dates) || !DecideOrder(dates, order, log.error)) return log;
   log.dateOrder = OrderName(order, dates.empty() ? 'I' : dates[0].form);
 
-  std::vector<Entry> entries;
+  DayCollector collector = StartDays(today);
   for (std::size_t i = 0; i < data.size(); ++i) {
     const Row& row = *data[i];
     const DateCell& d = dates[i];
@@ -308,15 +255,22 @@ WeightLog ReadWeightLog(std::string_view bytes, WeightUnit given, int today) {
       log.error = RowError(row, "the date " + Quoted(Cell(row, layout.dateColumn)) + " is no day of the calendar");
       return log;
     }
-    int key = d.year * 10000 + month * 100 + day;
-    if (key < kFirstLogDay || key > today) {
-      ++log.dateOutside;
-      continue;
+    WeightSample sample;
+    sample.day = d.year * 10000 + month * 100 + day;
+    sample.seconds = d.seconds;
+    bool empty = false;
+    if (sample.day >= kFirstLogDay && sample.day <= today) {
+      if (!RowSample(row, layout, log, sample, empty)) return log;
+      if (empty) {
+        ++log.withoutWeight;
+        continue;
+      }
     }
-    int pounds = 0;
-    if (!RowPounds(row, layout, given, log, pounds)) return log;
-    if (pounds > 0) entries.push_back({key, d.seconds, int(i), pounds});
+    CollectSample(collector, sample);
   }
-  KeepLastOfEachDay(std::move(entries), log);
-  return log;
+  WeightLog days = FinishDays(collector, given);
+  days.rowsRead = log.rowsRead;
+  days.withoutWeight = log.withoutWeight;
+  days.dateOrder = log.dateOrder;
+  return days;
 }

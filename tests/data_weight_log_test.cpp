@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/day_collector.h"
 #include "export/weight_log.h"
 #include "platform/database_lock.h"
 #include "tests/support/run_program.h"
@@ -243,7 +244,7 @@ TEST(WeightLogReader, DecidesOrRefuses) {
       {"date,weight\nyesterday,150\n", WeightUnit::Pounds, "row 2: the date \"yesterday\"", {}},
       {"name,score\nAnn,150\n", WeightUnit::Pounds, "no date column and weight column", {}},
       {"\xFF\xFE" "d\0a\0", WeightUnit::Pounds, "UTF-16", {}},
-      {"date,weight\n2024-01-15,150 lb\n", WeightUnit::Kilograms, "is not in kilograms", {}},
+      {"date,weight\n2024-01-15,150 lb\n", WeightUnit::Kilograms, "line 2: the weight is in pounds in the file, the option says kilograms", {}},
       // Dots are day.month.year even with no day after the 12th; equal
       // fields need no decision.
       {"datum;gewicht\n05.01.2024;70\n", WeightUnit::Kilograms, "", {{20240105, 154}}},
@@ -270,6 +271,72 @@ TEST(WeightLogReader, DecidesOrRefuses) {
     } else {
       EXPECT_NE(log.error.find(c.error), std::string::npos) << log.error;
     }
+  }
+}
+
+// The collector every reader feeds: units row by row, rounding half up, the
+// range, the dates taken, and which weight of a day is kept.
+TEST(DayCollector, KeepsOneWeightInPoundsPerDay) {
+  constexpr WeightUnit kg = WeightUnit::Kilograms, lb = WeightUnit::Pounds, none = WeightUnit::Unknown;
+  struct Case {
+    const char* what;
+    std::vector<WeightSample> samples;  // day, seconds, value, unit, line
+    WeightUnit given;
+    std::vector<LogDay> days;
+    int converted, rounded, outOfRange, second, outside;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"units row by row, half up",
+       {{20240101, -1, 81.0, kg, 2}, {20240102, -1, 150.5, lb, 3}, {20240103, -1, 150.49, lb, 4}},
+       none, {{20240101, 179}, {20240102, 151}, {20240103, 150}}, 1, 2, 0, 0, 0, ""},
+      {"the later time wins over the later row",
+       {{20240101, 7 * 3600, 150, lb, 2}, {20240101, 6 * 3600, 160, lb, 3}, {20240101, -1, 170, lb, 4}},
+       none, {{20240101, 150}}, 0, 0, 0, 2, 0, ""},
+      {"no times: the last row of the day",
+       {{20240101, -1, 150, lb, 2}, {20240101, -1, 151, lb, 3}, {20240102, -1, 152, lb, 4}},
+       none, {{20240101, 151}, {20240102, 152}}, 0, 0, 0, 1, 0, ""},
+      {"newest first: the first row of the day",
+       {{20240102, -1, 152, lb, 2}, {20240101, -1, 151, lb, 3}, {20240101, -1, 150, lb, 4}},
+       none, {{20240101, 151}, {20240102, 152}}, 0, 0, 0, 1, 0, ""},
+      {"out of range left out, the day keeps the weight in range",
+       {{20240101, -1, 89.4, lb, 2}, {20240101, -1, 500.5, lb, 3}, {20240101, 60, 40, kg, 4},
+        {20240101, -1, 90, lb, 5}},
+       none, {{20240101, 90}}, 1, 2, 3, 0, 0, ""},
+      {"dates outside 1980 to today, and no day",
+       {{19791231, -1, 150, lb, 2}, {20240617, -1, 150, lb, 3}, {20230229, -1, 150, lb, 4},
+        {19800101, -1, 150, lb, 5}, {20240616, -1, 150, lb, 6}},
+       none, {{19800101, 150}, {20240616, 150}}, 0, 0, 0, 0, 3, ""},
+      {"a file that does not say takes the option",
+       {{20240101, -1, 100, none, 2}}, kg, {{20240101, 220}}, 1, 0, 0, 0, 0, ""},
+      {"a file that does not say needs the option",
+       {{20240101, -1, 100, lb, 2}, {20240102, -1, 100, none, 7}}, none, {}, 0, 0, 0, 0, 0,
+       "line 7: the file does not say whether the weights are kilograms or pounds: give --kg or --lb"},
+      {"an option against the file",
+       {{20240101, -1, 100, lb, 2}, {20240102, -1, 100, kg, 9}}, lb, {}, 0, 0, 0, 0, 0,
+       "line 9: the weight is in kilograms in the file, the option says pounds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DayCollector collector = StartDays(20240616);
+    for (const WeightSample& s : c.samples) CollectSample(collector, s);
+    WeightLog log = FinishDays(collector, c.given);
+    if (*c.error != 0) {
+      EXPECT_NE(log.error.find(c.error), std::string::npos) << log.error;
+      EXPECT_TRUE(log.days.empty());
+      continue;
+    }
+    EXPECT_EQ(log.error, "");
+    ASSERT_EQ(log.days.size(), c.days.size());
+    for (std::size_t i = 0; i < c.days.size(); ++i) {
+      EXPECT_EQ(log.days[i].day, c.days[i].day);
+      EXPECT_EQ(log.days[i].pounds, c.days[i].pounds);
+    }
+    EXPECT_EQ(log.convertedFromKilograms, c.converted);
+    EXPECT_EQ(log.roundedPounds, c.rounded);
+    EXPECT_EQ(log.outOfRange, c.outOfRange);
+    EXPECT_EQ(log.secondOfDay, c.second);
+    EXPECT_EQ(log.dateOutside, c.outside);
   }
 }
 

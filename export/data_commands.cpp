@@ -9,7 +9,9 @@
 #include "database/dates.h"
 #include "database/number_text.h"
 #include "database/safe_replace.h"
+#include "export/app_exports.h"
 #include "export/dated_csv.h"
+#include "export/day_collector.h"
 #include "install/install_directory.h"
 #include "platform/database_lock.h"
 #include "platform/dos_errors.h"
@@ -121,8 +123,21 @@ bool ReplaceDatabase(const std::string& bytes, int& error) {
   return ok && error == 0;
 }
 
-void PrintSummary(const ImportRequest& request, const WeightLog& log, const LogMerge& merge) {
-  std::printf("read: %d rows from %s (dates %s)\n", log.rowsRead, request.file.c_str(), log.dateOrder.c_str());
+// 2431 as "2,431".
+std::string Thousands(long n) {
+  std::string digits = std::to_string(n);
+  for (int at = int(digits.size()) - 3; at > 0 && digits[std::size_t(at - 1)] != '-'; at -= 3)
+    digits.insert(std::size_t(at), ",");
+  return digits;
+}
+
+void PrintSummary(const ImportRequest& request, const AppExportRead& app, const WeightLog& log,
+                  const LogMerge& merge) {
+  if (app.recognised)
+    std::printf("read: %s, %s weight records from %s (%s other records passed over)\n", app.format.c_str(),
+                Thousands(app.records).c_str(), request.file.c_str(), Thousands(app.otherRecords).c_str());
+  else
+    std::printf("read: %d rows from %s (dates %s)\n", log.rowsRead, request.file.c_str(), log.dateOrder.c_str());
   if (log.convertedFromKilograms > 0)
     std::printf("converted: %d weights from kilograms, rounded to whole pounds\n", log.convertedFromKilograms);
   if (log.roundedPounds > 0) std::printf("rounded: %d weights to whole pounds\n", log.roundedPounds);
@@ -137,8 +152,16 @@ void PrintSummary(const ImportRequest& request, const WeightLog& log, const LogM
 }  // namespace
 
 int ImportWeightLog(const ImportRequest& request) {
+  // An app's export is streamed into the days as it is read (it may be
+  // gigabytes); anything else is read whole as a CSV log. A Fitbit export
+  // states no unit: its account's, pounds unless the user says --kg.
+  DayCollector collector = StartDays(Today());
+  AppExportRead app = ReadAppExport(
+      request.file, [&](const WeightSample& sample) { CollectSample(collector, sample); },
+      request.unit == WeightUnit::Unknown ? WeightUnit::Pounds : request.unit);
+  if (app.recognised && !app.error.empty()) return Refuse(request.file + ": " + app.error + "; nothing was changed");
   std::string bytes, why;
-  if (!hostfile::ReadRegular(request.file, kMaxLogBytes, bytes, why))
+  if (!app.recognised && !hostfile::ReadRegular(request.file, kMaxLogBytes, bytes, why))
     return Refuse(request.file + " " + why + "; nothing was changed");
   if (!EnterFolder())
     return Refuse(std::string("SCALEPAD is not installed in ") + kInstallDirectory +
@@ -150,7 +173,7 @@ int ImportWeightLog(const ImportRequest& request) {
     return Refuse("SCALEPAD is running: end it first; nothing was changed");
   if (lock != DatabaseLock::Held) return Refuse(std::string("cannot lock ") + kInstallDirectory + "; nothing was changed");
 
-  WeightLog log = ReadWeightLog(bytes, request.unit, Today());
+  WeightLog log = app.recognised ? FinishDays(collector, request.unit) : ReadWeightLog(bytes, request.unit, Today());
   if (!log.error.empty()) return Refuse(request.file + ": " + log.error + "; nothing was changed");
 
   int error = 0;
@@ -170,7 +193,7 @@ int ImportWeightLog(const ImportRequest& request) {
   }
 
   LogMerge merge = MergeWeightLog(records, log.days);
-  PrintSummary(request, log, merge);
+  PrintSummary(request, app, log, merge);
   if (merge.added == 0) {
     std::printf("written: nothing; %s %s\n", DosName(kDatabase).c_str(),
                 exists ? "is left as it was" : "was not created");

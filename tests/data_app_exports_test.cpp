@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "export/app_exports.h"
 #include "tests/support/run_program.h"
@@ -16,6 +19,7 @@
 namespace {
 
 using namespace testing_support;
+using Days = std::vector<std::pair<std::string, int>>;
 
 struct File {
   std::string path;
@@ -66,6 +70,22 @@ Collected Read(const std::string& path, WeightUnit unstated = WeightUnit::Pounds
       unstated);
   return collected;
 }
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// scalepad-data --import PATH --name Ann --goal 150 [--kg] on a drive C with
+// SCALEPAD installed and no database yet, on 06-16-2024: its status and output.
+std::pair<int, std::string> Import(const TempDir& c, const std::string& path, bool kilograms = false) {
+  MakeDirectories(c / "BRODMARK/SCALEPAD");
+  std::string command = "env -i PATH=/usr/bin:/bin SCALEPAD_DRIVE_C=" + Quote(c.path()) +
+                        " SCALEPAD_DATE=06-16-2024 " + Quote(SCALEPAD_DATA_PROGRAM) + " --import " + Quote(path) +
+                        " --name Ann --goal 150" + (kilograms ? " --kg" : "") + " > " + Quote(c / "run.log") +
+                        " 2>&1";
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(c / "run.log")};
+}
+
+const char* const kDta = "BRODMARK/SCALEPAD/SCALEPAD.DTA";
 
 const std::string kHealthXml =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -132,6 +152,10 @@ const std::vector<std::string> kFitbitSamples = {"20150518 27000 165.2000 lb lin
                                                  "20150519 86399 164.0000 lb line 8",
                                                  "20150602 25200 163.8000 lb line 1"};
 
+const Days kFitbitDays = {{"05-18-2015", 165}, {"05-19-2015", 164}, {"06-02-2015", 164}};
+// 74.9 kg is 165.1 lb; 11.5 st is 161 lb.
+const Days kHealthDays = {{"02-06-2024", 165}, {"02-07-2024", 165}, {"02-09-2024", 161}};
+
 const std::vector<File> kTakeout = {
     {"Takeout/archive_browser.html", "<html></html>"},
     {"Takeout/Fitbit/Global Export Data/weight-2015-06-01.json", kFitbitJune},
@@ -148,32 +172,35 @@ struct ExportCase {
   const char* format;
   std::vector<std::string> samples;
   long otherRecords;
+  Days days;  // the database `scalepad --import` makes of it
 };
 
 const ExportCase kExportCases[] = {
     {"AppleHealthXml", {{"export.xml", kHealthXml}}, "", "export.xml", WeightUnit::Pounds, "Apple Health export",
-     kHealthSamples, 2},
+     kHealthSamples, 2, kHealthDays},
     {"AppleHealthZip",
      {{"apple_health_export/export_cda.xml", "<?xml version=\"1.0\"?><ClinicalDocument/>"},
       {"apple_health_export/workout-routes/route_2024-02-06.gpx", "<gpx/>"},
       {"apple_health_export/export.xml", kHealthXml}},
-     "export.zip", "export.zip", WeightUnit::Pounds, "Apple Health export", kHealthSamples, 2},
+     "export.zip", "export.zip", WeightUnit::Pounds, "Apple Health export", kHealthSamples, 2, kHealthDays},
     {"AppleHealthUnpackedFolder",
      {{"apple_health_export/export.xml", kHealthXml}, {"apple_health_export/export_cda.xml", "<x/>"}}, "",
-     "apple_health_export", WeightUnit::Pounds, "Apple Health export", kHealthSamples, 2},
+     "apple_health_export", WeightUnit::Pounds, "Apple Health export", kHealthSamples, 2, kHealthDays},
     {"FitbitJsonInTheAccountsPounds", {{"weight-2015-05-01.json", kFitbitMay}}, "", "weight-2015-05-01.json",
      WeightUnit::Pounds, "Fitbit weight export",
-     {kFitbitSamples[0], kFitbitSamples[1]}, 0},
+     {kFitbitSamples[0], kFitbitSamples[1]}, 0, {{"05-18-2015", 165}, {"05-19-2015", 164}}},
     {"FitbitJsonInKilogramsWhenTheUserSaysSo", {{"weight-2015-05-01.json", kFitbitMay}}, "",
      "weight-2015-05-01.json", WeightUnit::Kilograms, "Fitbit weight export",
-     {"20150518 27000 165.2000 kg line 1", "20150519 86399 164.0000 kg line 8"}, 0},
+     {"20150518 27000 165.2000 kg line 1", "20150519 86399 164.0000 kg line 8"}, 0,
+     {{"05-18-2015", 364}, {"05-19-2015", 362}}},
     {"FitbitJsonStatingItsUnitWithATwoDigitYear",
      {{"w.json", "[{\"logId\":1,\"weight\":74.5,\"weightUnit\":\"kg\",\"date\":\"01/02/99\",\"time\":\"06:00\"}]"}},
-     "", "w.json", WeightUnit::Pounds, "Fitbit weight export", {"19990102 21600 74.5000 kg line 1"}, 0},
+     "", "w.json", WeightUnit::Pounds, "Fitbit weight export", {"19990102 21600 74.5000 kg line 1"}, 0,
+     {{"01-02-1999", 164}}},
     {"FitbitFolderOfAnUnpackedTakeout", kTakeout, "", "Takeout", WeightUnit::Pounds, "Fitbit weight export",
-     kFitbitSamples, 0},
+     kFitbitSamples, 0, kFitbitDays},
     {"FitbitTakeoutZip", kTakeout, "takeout-20250101T000000Z-001.zip", "takeout-20250101T000000Z-001.zip",
-     WeightUnit::Pounds, "Fitbit weight export (Google Takeout)", kFitbitSamples, 0},
+     WeightUnit::Pounds, "Fitbit weight export (Google Takeout)", kFitbitSamples, 0, kFitbitDays},
 };
 
 void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.name; }
@@ -194,6 +221,25 @@ TEST_P(AppExport, YieldsEachWeightWithItsUnitDayTimeAndLine) {
   EXPECT_EQ(got.samples, c.samples);
   EXPECT_EQ(got.read.records, long(c.samples.size()));
   EXPECT_EQ(got.read.otherRecords, c.otherRecords);
+}
+
+// The same export through `scalepad --import`: the database it makes and the
+// summary naming the format.
+TEST_P(AppExport, ImportsIntoANewDatabase) {
+  const ExportCase& c = GetParam();
+  TempDir dir, drive;
+  if (*c.zip != '\0')
+    WriteZip(dir / c.zip, c.files);
+  else
+    WriteFiles(dir, c.files);
+  auto [status, out] = Import(drive, dir / c.open, c.unstated == WeightUnit::Kilograms);
+  ASSERT_EQ(status, 0) << out;
+  std::string read = "read: " + std::string(c.format) + ", " + std::to_string(c.samples.size()) +
+                     " weight records from " + (dir / c.open) + " (" + std::to_string(c.otherRecords) +
+                     " other records passed over)\n";
+  EXPECT_NE(out.find(read), std::string::npos) << read << out;
+  EXPECT_NE(out.find("days added: " + std::to_string(c.days.size()) + "\n"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(drive / kDta), DatabaseBytes(150, "Ann", c.days));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, AppExport, ::testing::ValuesIn(kExportCases),
@@ -270,6 +316,13 @@ TEST_P(AppExportRefusal, SaysWhatTheFileIs) {
   Collected got = Read(dir / c.file);
   EXPECT_EQ(got.read.recognised, c.recognised);
   EXPECT_EQ(got.read.error, c.error);
+  if (!c.recognised) return;
+  // `scalepad --import` says so and makes no database.
+  TempDir drive;
+  auto [status, out] = Import(drive, dir / c.file);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, "scalepad: " + (dir / c.file) + ": " + c.error + "; nothing was changed\n");
+  EXPECT_FALSE(FileExists(drive / kDta));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AppExportRefusal, ::testing::ValuesIn(kRefusals),

@@ -2,7 +2,8 @@
 // kinds around 20,000 body-mass records (two a day, a scale's in pounds and
 // a phone's in kilograms), generated into a temporary folder. Times and peak
 // memory of `scalepad --import` and of the export reader alone, beside
-// `xmllint --stream` of the same file; the best of three runs of each.
+// `xmllint --stream` of the same file, and of reading it (from the cache and
+// from the disk itself); the best of three runs of each.
 //   bench_health_import [--read FILE]   (--read: the reader alone, for the
 //                                        benchmark's own child process)
 #include <algorithm>
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
   fs::create_directories(folder + "/C/BRODMARK/SCALEPAD");
   const std::string database = folder + "/C/BRODMARK/SCALEPAD/SCALEPAD.DTA";
   Measure cat = Best({"cat", file}, folder, {});
+  Measure disk = Best({"dd", "if=" + file, "of=/dev/null", "bs=4M", "iflag=direct"}, folder, {});
   Measure lint = Best({"xmllint", "--stream", "--noout", file}, folder, {});
   Measure reader = Best({fs::absolute(argv[0]).string(), "--read", file}, folder, {});
   Measure import = Best({SCALEPAD_DATA_PROGRAM, "--import", file, "--name", "Ann", "--goal", "150"}, folder,
@@ -142,6 +144,7 @@ int main(int argc, char** argv) {
   bool imported = import.status == 0 && fs::exists(database) && fs::file_size(database) == 15 * (3 + 10'000);
   if (!imported) import.status = import.status == 0 ? 1 : import.status;
   Show("cat (the file read, cached)", cat, double(size));
+  Show("dd iflag=direct (read from the disk)", disk, double(size));
   Show("xmllint --stream --noout", lint, double(size));
   Show("export reader alone", reader, double(size));
   Show("scalepad --import (10,000 days)", import, double(size));

@@ -134,8 +134,10 @@ std::string Thousands(long n) {
 void PrintSummary(const ImportRequest& request, const AppExportRead& app, const WeightLog& log,
                   const LogMerge& merge) {
   if (app.recognised)
-    std::printf("read: %s, %s weight records from %s (%s other records passed over)\n", app.format.c_str(),
-                Thousands(app.records).c_str(), request.file.c_str(), Thousands(app.otherRecords).c_str());
+    std::printf("read: %s, %s weight records from %s%s\n", app.format.c_str(), Thousands(app.records).c_str(),
+                request.file.c_str(),
+                app.otherRecords > 0 ? (" (" + Thousands(app.otherRecords) + " other records passed over)").c_str()
+                                     : "");
   else
     std::printf("read: %d rows from %s (dates %s)\n", log.rowsRead, request.file.c_str(), log.dateOrder.c_str());
   if (log.convertedFromKilograms > 0)

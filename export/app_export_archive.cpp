@@ -19,16 +19,6 @@ std::string ZipErrorText(int code) {
   return text;
 }
 
-using StreamParse = AppExportRead (*)(const ByteReader&, const SampleSink&, WeightUnit);
-
-AppExportRead HealthParse(const ByteReader& read, const SampleSink& sink, WeightUnit) {
-  return ReadAppleHealthXml(read, sink);
-}
-
-AppExportRead FitbitParse(const ByteReader& read, const SampleSink& sink, WeightUnit unstated) {
-  return ReadFitbitJson(read, unstated, sink);
-}
-
 AppExportRead ReadEntry(zip_t* archive, zip_uint64_t index, StreamParse parse, const SampleSink& sink,
                         WeightUnit unstated) {
   AppExportRead result;
@@ -77,11 +67,11 @@ AppExportRead ReadExportArchive(hostfile::ReadStream& stream, const SampleSink& 
   std::sort(fitbit.begin(), fitbit.end());
   if (!health.empty()) {
     result.format = "Apple Health export";
-    AddPart(result, ReadEntry(archive, health.front().second, HealthParse, sink, unstated), health.front().first);
+    AddPart(result, ReadEntry(archive, health.front().second, ParseHealth, sink, unstated), health.front().first);
   } else if (!fitbit.empty()) {
     result.format = "Fitbit weight export (Google Takeout)";
     for (const auto& [name, index] : fitbit) {
-      AddPart(result, ReadEntry(archive, index, FitbitParse, sink, unstated), name);
+      AddPart(result, ReadEntry(archive, index, ParseFitbit, sink, unstated), name);
       if (!result.error.empty()) break;
     }
   } else {

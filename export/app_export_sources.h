@@ -14,6 +14,11 @@ bool HealthExportName(std::string_view path);
 // "weight-YYYY-MM-DD.json" at the end of a path.
 bool FitbitWeightName(std::string_view path);
 
+// The readers of one stream in one shape, for the places that pick one.
+using StreamParse = AppExportRead (*)(const ByteReader& read, const SampleSink& sink, WeightUnit unstated);
+AppExportRead ParseHealth(const ByteReader& read, const SampleSink& sink, WeightUnit unstated);
+AppExportRead ParseFitbit(const ByteReader& read, const SampleSink& sink, WeightUnit unstated);
+
 // Adds the read of one file or entry named `name` to `total`; the first
 // refusal is kept, named by the file.
 void AddPart(AppExportRead& total, const AppExportRead& part, const std::string& name);

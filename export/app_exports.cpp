@@ -71,26 +71,14 @@ ByteReader FileReader(OpenedFile& file) {
   };
 }
 
-AppExportRead ReadHealthFile(const std::string& path, const SampleSink& sink) {
+AppExportRead ReadFile(const std::string& path, StreamParse parse, const SampleSink& sink, WeightUnit unstated) {
   OpenedFile file;
   AppExportRead result;
   if (!OpenFile(path, file)) {
     result.error = "cannot be opened";
     return result;
   }
-  result = ReadAppleHealthXml(FileReader(file), sink);
-  hostfile::CloseStream(file.stream);
-  return result;
-}
-
-AppExportRead ReadFitbitFile(const std::string& path, WeightUnit unstated, const SampleSink& sink) {
-  OpenedFile file;
-  AppExportRead result;
-  if (!OpenFile(path, file)) {
-    result.error = "cannot be opened";
-    return result;
-  }
-  result = ReadFitbitJson(FileReader(file), unstated, sink);
+  result = parse(FileReader(file), sink, unstated);
   hostfile::CloseStream(file.stream);
   return result;
 }
@@ -120,11 +108,11 @@ AppExportRead ReadFolder(const std::string& path, const SampleSink& sink, Weight
   std::sort(fitbit.begin(), fitbit.end());
   if (!health.empty()) {
     result.format = "Apple Health export";
-    AddPart(result, ReadHealthFile(path + "/" + health.front(), sink), health.front());
+    AddPart(result, ReadFile(path + "/" + health.front(), ParseHealth, sink, unstated), health.front());
   } else if (!fitbit.empty()) {
     result.format = "Fitbit weight export";
     for (const std::string& name : fitbit) {
-      AddPart(result, ReadFitbitFile(path + "/" + name, unstated, sink), name);
+      AddPart(result, ReadFile(path + "/" + name, ParseFitbit, sink, unstated), name);
       if (!result.error.empty()) break;
     }
   } else {
@@ -134,6 +122,14 @@ AppExportRead ReadFolder(const std::string& path, const SampleSink& sink, Weight
 }
 
 }  // namespace
+
+AppExportRead ParseHealth(const ByteReader& read, const SampleSink& sink, WeightUnit) {
+  return ReadAppleHealthXml(read, sink);
+}
+
+AppExportRead ParseFitbit(const ByteReader& read, const SampleSink& sink, WeightUnit unstated) {
+  return ReadFitbitJson(read, unstated, sink);
+}
 
 bool HealthExportName(std::string_view path) {
   std::string base(BaseName(path));
@@ -179,10 +175,10 @@ AppExportRead ReadAppExport(const std::string& hostPath, const SampleSink& sink,
       result = ReadExportArchive(file.stream, sink, unstated);
       break;
     case Shape::Xml:
-      result = ReadAppleHealthXml(FileReader(file), sink);
+      result = ParseHealth(FileReader(file), sink, unstated);
       break;
     case Shape::Json:
-      result = ReadFitbitJson(FileReader(file), unstated, sink);
+      result = ParseFitbit(FileReader(file), sink, unstated);
       break;
     case Shape::Other:
       break;

@@ -72,7 +72,8 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
   ++parse.depth;
   if (parse.depth == 1) {
     if (std::strcmp(name, "HealthData") != 0) {
-      parse.result.error = std::string(kNotHealth) + " (it holds <" + std::string(name).substr(0, 40) + ">, not <HealthData>)";
+      std::string root = std::string(name).substr(0, 40);
+      parse.result.error = std::string(kNotHealth) + " (it holds <" + root + ">, not <HealthData>)";
       XML_StopParser(parse.parser, XML_FALSE);
       return;
     }

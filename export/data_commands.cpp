@@ -126,18 +126,17 @@ bool ReplaceDatabase(const std::string& bytes, int& error) {
 // 2431 as "2,431".
 std::string Thousands(long n) {
   std::string digits = std::to_string(n);
-  for (int at = int(digits.size()) - 3; at > 0 && digits[std::size_t(at - 1)] != '-'; at -= 3)
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3)
     digits.insert(std::size_t(at), ",");
   return digits;
 }
 
 void PrintSummary(const ImportRequest& request, const AppExportRead& app, const WeightLog& log,
                   const LogMerge& merge) {
+  std::string other = app.otherRecords > 0 ? " (" + Thousands(app.otherRecords) + " other records passed over)" : "";
   if (app.recognised)
     std::printf("read: %s, %s weight records from %s%s\n", app.format.c_str(), Thousands(app.records).c_str(),
-                request.file.c_str(),
-                app.otherRecords > 0 ? (" (" + Thousands(app.otherRecords) + " other records passed over)").c_str()
-                                     : "");
+                request.file.c_str(), other.c_str());
   else
     std::printf("read: %d rows from %s (dates %s)\n", log.rowsRead, request.file.c_str(), log.dateOrder.c_str());
   if (log.convertedFromKilograms > 0)

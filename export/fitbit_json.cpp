@@ -104,7 +104,9 @@ struct FitbitSax : nlohmann::json_sax<json> {
   }
   bool Number(double value) {
     if (!Value()) return false;
-    if (depth == 2 && field == "weight") entry.hasWeight = true, entry.weight = value;
+    if (depth != 2 || field != "weight") return true;
+    entry.hasWeight = true;
+    entry.weight = value;
     return true;
   }
   bool Finish();
@@ -151,9 +153,12 @@ struct FitbitSax : nlohmann::json_sax<json> {
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
     if (result.error.empty()) {
+      // "[json.exception.parse_error.101] parse error at line 1, column 5: what"
       std::string what = error.what();
-      std::size_t cut = what.find(": ");
-      what = cut == std::string::npos ? what : what.substr(cut + 2);
+      std::size_t cut = what.find("] ");
+      if (!what.empty() && what[0] == '[' && cut != std::string::npos) what = what.substr(cut + 2);
+      cut = what.find(": ");
+      if (what.compare(0, 11, "parse error") == 0 && cut != std::string::npos) what = what.substr(cut + 2);
       if (what.size() > 160) what = what.substr(0, 160) + "...";
       if (!result.recognised) NotFitbit("not JSON: " + what);
       else Fail(source->line, "the JSON is damaged here (" + what + ")");

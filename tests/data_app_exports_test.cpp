@@ -301,6 +301,8 @@ const RefusalCase kRefusals[] = {
      "line 2: the date \"13/45/15\" is not a date such as 05/18/15"},
     {"FitbitWeightAsText", "weight-2015-05-01.json", "[\n{\"weight\":\"165\",\"date\":\"05/18/15\"}]", true,
      "line 2: the weight \"165\" is not a number"},
+    {"FitbitWeightBeyondAnyNumber", "weight-2015-05-01.json", "[{\"weight\":1e400,\"date\":\"05/18/15\"}]", true,
+     "line 1: the JSON is damaged here (number overflow parsing '1e400')"},
     {"FitbitJsonCutShort", "weight-2015-05-01.json", "[{\"weight\":165,\"date\":\"05/18/15\"},\n{\"wei", true,
      "line 2: the JSON is damaged here (syntax error while parsing object key - invalid string: missing closing "
      "quote; last read: '\"wei'; expected string literal)"},

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <filesystem>
@@ -296,7 +297,7 @@ namespace {
 // An app export's reader over the input, read whole and again seven bytes
 // at a time: every weight is a real day in a known unit from a file line,
 // the records counted are the weights handed on, and the pieces the stream
-// comes in change nothing.
+// comes in change neither the weights nor whether the file is refused.
 using AppExportReader = AppExportRead (*)(const ByteReader&, const SampleSink&);
 
 std::vector<std::string> ReadSamples(AppExportReader reader, const ByteReader& read, AppExportRead& result) {
@@ -323,7 +324,13 @@ void AppExportStream(AppExportReader reader, const uint8_t* data, size_t size) {
     at += n;
     return long(n);
   };
-  if (ReadSamples(reader, seven, pieces) != all || pieces.error != whole.error) std::abort();
+  std::vector<std::string> parts = ReadSamples(reader, seven, pieces);
+  // (The XML parser may name a fault differently when it comes in pieces.)
+  if (parts != all || pieces.error.empty() != whole.error.empty()) {
+    std::fprintf(stderr, "whole: %zu samples, \"%s\"\npieces: %zu samples, \"%s\"\n", all.size(),
+                 whole.error.c_str(), parts.size(), pieces.error.c_str());
+    std::abort();
+  }
 }
 
 AppExportRead FitbitInPounds(const ByteReader& read, const SampleSink& sink) {

@@ -45,6 +45,13 @@ bool StartDate(std::string_view text, WeightSample& sample) {
   return sample.seconds >= 0;
 }
 
+// An attribute's text for a message: quoted, at most 40 characters of it.
+std::string Shown(const char* text) {
+  std::string shown = text != nullptr ? text : "";
+  if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+  return "\"" + shown + "\"";
+}
+
 void BodyMass(HealthParse& parse, const XML_Char** attributes) {
   const char *unit = nullptr, *start = nullptr, *value = nullptr;
   for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
@@ -55,14 +62,13 @@ void BodyMass(HealthParse& parse, const XML_Char** attributes) {
   WeightSample sample;
   sample.line = long(XML_GetCurrentLineNumber(parse.parser));
   if (value == nullptr || !DecimalValue(value, sample.value))
-    return Stop(parse, "a body-mass record whose value \"" + std::string(value ? value : "") +
-                           "\" is not a number");
+    return Stop(parse, "a body-mass record whose value " + Shown(value) + " is not a number");
   if (start == nullptr || !StartDate(start, sample))
-    return Stop(parse, "a body-mass record whose startDate \"" + std::string(start ? start : "") +
-                           "\" is not a date such as 2024-02-06 07:30:00 -0800");
+    return Stop(parse, "a body-mass record whose startDate " + Shown(start) +
+                           " is not a date such as 2024-02-06 07:30:00 -0800");
   if (unit == nullptr || !ApplyUnitName(unit, sample))
-    return Stop(parse, "a body-mass record in \"" + std::string(unit ? unit : "") +
-                           "\", a unit SCALEPAD does not read (it reads kg, g, lb, st and oz)");
+    return Stop(parse, "a body-mass record in " + Shown(unit) +
+                           ", a unit SCALEPAD does not read (it reads kg, g, lb, st and oz)");
   ++parse.result.records;
   (*parse.sink)(sample);
 }
@@ -97,7 +103,7 @@ void XMLCALL EndElement(void* data, const XML_Char*) { --static_cast<HealthParse
 void XMLCALL EntityDeclaration(void* data, const XML_Char* name, int, const XML_Char*, int, const XML_Char*,
                                const XML_Char*, const XML_Char*, const XML_Char*) {
   HealthParse& parse = *static_cast<HealthParse*>(data);
-  Stop(parse, std::string("the file declares an entity (") + name + "): SCALEPAD does not expand entities, " +
+  Stop(parse, "the file declares an entity (" + std::string(name).substr(0, 40) + "): SCALEPAD does not expand entities, " +
                   "and an Apple Health export has none");
 }
 

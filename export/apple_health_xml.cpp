@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
+constexpr std::size_t kChunk = 128 << 10;
 const char* const kBodyMass = "HKQuantityTypeIdentifierBodyMass";
 const char* const kNotHealth = "this is an XML file that is not an Apple Health export";
 

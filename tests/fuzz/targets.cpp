@@ -300,16 +300,25 @@ namespace {
 // comes in change neither the weights nor whether the file is refused.
 using AppExportReader = AppExportRead (*)(const ByteReader&, const SampleSink&);
 
-std::vector<std::string> ReadSamples(AppExportReader reader, const ByteReader& read, AppExportRead& result) {
-  std::vector<std::string> samples;
-  result = reader(read, [&](const WeightSample& s) {
+// A sink that checks each weight and keeps it as text.
+SampleSink CheckedSink(std::vector<std::string>& samples) {
+  return [&samples](const WeightSample& s) {
     if (!ValidDay(s.day / 10000, s.day / 100 % 100, s.day % 100)) std::abort();
     if (s.unit == WeightUnit::Unknown || !std::isfinite(s.value) || s.line < 1) std::abort();
     if (s.seconds < -1 || s.seconds >= 86400) std::abort();
     samples.push_back(std::to_string(s.day) + " " + std::to_string(s.seconds) + " " + std::to_string(s.value) +
                       " " + std::to_string(s.line));
-  });
-  if (result.records != long(samples.size()) || (!result.error.empty() && result.error.size() > 400)) std::abort();
+  };
+}
+
+void CheckRead(const AppExportRead& result, const std::vector<std::string>& samples) {
+  if (result.records != long(samples.size()) || result.error.size() > 400) std::abort();
+}
+
+std::vector<std::string> ReadSamples(AppExportReader reader, const ByteReader& read, AppExportRead& result) {
+  std::vector<std::string> samples;
+  result = reader(read, CheckedSink(samples));
+  CheckRead(result, samples);
   return samples;
 }
 
@@ -351,6 +360,16 @@ int FitbitJson(const uint8_t* data, size_t size) {
   return 0;
 }
 
+// A file handed to `scalepad --import`, told apart by its shape (a zip
+// archive above all): the same checks on every weight it yields.
+int AppExportFile(const uint8_t* data, size_t size) {
+  Scratch();
+  Put("export.bin", data, size);
+  std::vector<std::string> samples;
+  CheckRead(ReadAppExport(Scratch() + "/C/export.bin", CheckedSink(samples)), samples);
+  return 0;
+}
+
 struct Target {
   const char* name;
   int (*run)(const uint8_t*, size_t);
@@ -361,6 +380,7 @@ inline const Target kTargets[] = {
     {"handoff_state", HandoffState}, {"input_script", InputScript},   {"printer_library", PrinterLibrary},
     {"diskette_database", DisketteDatabase}, {"printer_list", PrinterList},
     {"weight_log", WeightLogImport}, {"health_xml", HealthXml}, {"fitbit_json", FitbitJson},
+    {"app_export_file", AppExportFile},
 };
 
 }  // namespace fuzz_targets

@@ -59,7 +59,7 @@ int main() {
     std::string log = Log(rows);
     std::vector<std::string> records = Database(rows);
     auto start = std::chrono::steady_clock::now();
-    WeightLog read = ReadWeightLog(log, WeightUnit::Unknown, 20991231);
+    WeightLog read = ReadWeightLog(log, LogOptions{WeightUnit::Unknown, 0, 20991231});
     LogMerge merge = MergeWeightLog(records, read.days);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("import of %6ld days (%7zu bytes): %8.2f ms, %d days added%s", rows, log.size(), ms, merge.added,

@@ -66,7 +66,7 @@ const LogCase kLogCases[] = {
      {},
      0,
      {{"01-15-2024", 182}, {"01-16-2024", 179}},
-     {"read: 3 rows from ", "(dates YYYY-MM-DD)", "converted: 3 weights from kilograms, rounded to whole pounds",
+     {"read: Withings export, 3 weights from ", "(dates YYYY-MM-DD)", "converted: 3 weights from kilograms, rounded to whole pounds",
       "days added: 2", "days skipped: 0 already in the database, 1 a second weight of a day",
       "out of range: 0 weights outside 90 to 500 lbs", "written: C:\\BRODMARK\\SCALEPAD\\SCALEPAD.DTA (new)"}},
     {"MonthDayYearPoundsRoundedAndOutOfRange",
@@ -75,7 +75,7 @@ const LogCase kLogCases[] = {
      {"--lb"},
      0,
      {{"01-13-2024", 179}, {"01-15-2024", 181}, {"01-16-2024", 179}},
-     {"read: 4 rows", "(dates M/D/Y)", "rounded: 2 weights to whole pounds", "days added: 3",
+     {"read: CSV log, 4 weights", "(dates M/D/Y)", "rounded: 2 weights to whole pounds", "days added: 3",
       "out of range: 1 weights outside 90 to 500 lbs"}},
     {"GermanTabsDecimalCommaEmptyWeight",
      "Datum\tGewicht (kg)\n15.01.2024\t82,5\n16.01.2024\t\n17.01.2024\t81,0\n",
@@ -100,7 +100,7 @@ const LogCase kLogCases[] = {
      {"--lb"},
      0,
      {{"01-15-2024", 153}},
-     {"read: 2 rows", "days skipped: 0 already in the database, 1 a second weight of a day"}},
+     {"read: CSV log without a heading, 2 weights", "days skipped: 0 already in the database, 1 a second weight of a day"}},
     {"AmbiguousDatesRefused",
      "Date,Weight\n01/02/2024,150\n02/03/2024,151\n",
      {"--lb"},
@@ -160,8 +160,8 @@ TEST(ImportIntoExisting, AddsOnlyMissingDaysAndKeepsTheOldFile) {
                                        "HPLJ300   1");
   EXPECT_EQ(ReadFile(drive / kDta), expected);
   EXPECT_TRUE(ReadFile(drive / kBkk) == old);
-  for (const char* line : {"read: 6 rows", "days added: 3", "days skipped: 2 already in the database, 0 a second",
-                           "dates outside 01-01-1980 to today: 1 rows",
+  for (const char* line : {"read: CSV log, 6 weights", "days added: 3", "days skipped: 2 already in the database, 0 a second",
+                           "dates outside 01-01-1980 to today: 1 weights",
                            "written: C:\\BRODMARK\\SCALEPAD\\SCALEPAD.DTA (the old file kept as "
                            "C:\\BRODMARK\\SCALEPAD\\SCALEPAD.BKK)"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
@@ -239,10 +239,10 @@ TEST(WeightLogReader, DecidesOrRefuses) {
   const Case cases[] = {
       {"date,weight\n01/13/2024,150\n13/01/2024,151\n", WeightUnit::Pounds, "month/day/year in some rows", {}},
       {"date,weight\n2024-01-13,150\n01/14/2024,151\n", WeightUnit::Pounds, "more than one form", {}},
-      {"date,weight\n02/30/2024,150\n", WeightUnit::Pounds, "row 2: the date \"02/30/2024\" is no day", {}},
-      {"date,weight\n2024-01-15,heavy\n", WeightUnit::Pounds, "row 2: the weight \"heavy\" is not understood", {}},
-      {"date,weight\nyesterday,150\n", WeightUnit::Pounds, "row 2: the date \"yesterday\"", {}},
-      {"name,score\nAnn,150\n", WeightUnit::Pounds, "no date column and weight column", {}},
+      {"date,weight\n02/30/2024,150\n", WeightUnit::Pounds, "line 2: the date \"02/30/2024\" is no day", {}},
+      {"date,weight\n2024-01-15,heavy\n", WeightUnit::Pounds, "line 2: the weight \"heavy\" is not understood", {}},
+      {"date,weight\nyesterday,150\n", WeightUnit::Pounds, "line 2: the date \"yesterday\" is not understood", {}},
+      {"name,score\nAnn,150\n", WeightUnit::Pounds, "line 1: no date column and no weight column: the headings are name, score; SCALEPAD takes a date column headed Date", {}},
       {"\xFF\xFE" "d\0a\0", WeightUnit::Pounds, "UTF-16", {}},
       {"date,weight\n2024-01-15,150 lb\n", WeightUnit::Kilograms, "line 2: the weight is in pounds in the file, the option says kilograms", {}},
       // Dots are day.month.year even with no day after the 12th; equal
@@ -260,7 +260,7 @@ TEST(WeightLogReader, DecidesOrRefuses) {
     SCOPED_TRACE(c.log);
     std::string bytes = c.log;
     if (bytes.rfind("\xFF\xFE", 0) == 0) bytes = std::string("\xFF\xFE" "d\0a\0", 6);
-    WeightLog log = ReadWeightLog(bytes, c.unit, 20240616);
+    WeightLog log = ReadWeightLog(bytes, LogOptions{c.unit, 0, 20240616});
     if (*c.error == 0) {
       EXPECT_EQ(log.error, "");
       ASSERT_EQ(log.days.size(), c.days.size());

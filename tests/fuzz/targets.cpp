@@ -270,7 +270,7 @@ int PrinterList(const uint8_t* data, size_t size) {
 int WeightLogImport(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (WeightUnit unit : {WeightUnit::Unknown, WeightUnit::Kilograms}) {
-    WeightLog log = ReadWeightLog(bytes, unit, 20240616);
+    WeightLog log = ReadWeightLog(bytes, LogOptions{unit, 0, 20240616});
     for (size_t i = 1; i < log.days.size(); ++i)
       if (log.days[i - 1].day >= log.days[i].day) std::abort();
     std::vector<std::string> records = {" 6             ", " 150           ", "Ann            ",

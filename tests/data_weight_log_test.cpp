@@ -19,6 +19,7 @@ namespace {
 
 using namespace testing_support;
 using Days = std::vector<std::pair<std::string, int>>;
+using namespace std::string_literals;
 
 struct DataRun {
   int status = -1;
@@ -101,12 +102,126 @@ const LogCase kLogCases[] = {
      0,
      {{"01-15-2024", 153}},
      {"read: CSV log without a heading, 2 weights", "days skipped: 0 already in the database, 1 a second weight of a day"}},
+    {"LibreOfficeUsTwoDigitYears",
+     "Date,Weight\n11/01/23,193.9\n11/13/23,192.4\n",
+     {"--lb"},
+     0,
+     {{"11-01-2023", 194}, {"11-13-2023", 192}},
+     {"read: CSV log, 2 weights", "(dates M/D/Y)", "days added: 2"}},
+    {"LibreOfficeGermanTwoDigitYears",
+     "Datum;Gewicht\n01.10.23;101,5\n02.10.23;100,9\n",
+     {"--kg"},
+     0,
+     {{"10-01-2023", 224}, {"10-02-2023", 222}},
+     {"(dates D.M.Y)", "converted: 2 weights from kilograms"}},
+    {"GarminDateRowsThenTimeRowsNewestFirst",
+     "Time,Weight,Change,BMI,Body Fat,Skeletal Muscle Mass,Bone Mass,Body Water,\n"
+     "\" Jun 12, 2024\",\n"
+     "07:01,80.4 kg,0.2 kg,24.5,--,--,--,--,\n"
+     "\" Jun 11, 2024\",\n"
+     "21:30,80.9 kg,0.1 kg,24.6,--,--,--,--,\n"
+     "06:45,80.2 kg,--,24.4,--,--,--,--,\n",
+     {},
+     0,
+     {{"06-11-2024", 178}, {"06-12-2024", 177}},
+     {"read: Garmin Connect export, 3 weights", "(dates with month names)",
+      "days skipped: 0 already in the database, 1 a second weight of a day"}},
+    {"MiFitUnixSecondsInKilograms",
+     "timestamp,weight,height,bmi,fatRate,bodyWaterRate,boneMass,metabolism,muscleRate,visceralFat,impedance\n"
+     "1718000000,70.5,175.0,23.0,20.1,55.0,2.9,1500,40.0,5,500\n",
+     {},
+     0,
+     {{"06-10-2024", 155}},
+     {"read: Mi Fit / Zepp Life export, 1 weights", "(dates as Unix times)", "converted: 1 weights"}},
+    {"SamsungPrefixedMillisecondsWithItsOffset",
+     "com.samsung.health.weight,6306022,3\n"
+     "com.samsung.health.weight.start_time,com.samsung.health.weight.weight,"
+     "com.samsung.health.weight.time_offset,com.samsung.health.weight.height\n"
+     "1717884000000,68.2,UTC+0900,170\n",
+     {},
+     0,
+     {{"06-09-2024", 150}},
+     {"read: Samsung Health export, 1 weights"}},
+    {"SamsungTextTimes",
+     "com.samsung.health.weight,6306022,3\nstart_time,weight,time_offset\n2024-06-08 22:00:00.000,68.2,UTC-0500\n",
+     {},
+     0,
+     {{"06-08-2024", 150}},
+     {"read: Samsung Health export, 1 weights"}},
+    {"CronometerLongTableUnitsRowByRow",
+     "Day,Group,Metric,Unit,Amount\n2024-06-01,Biometrics,Weight,lbs,180.2\n"
+     "2024-06-01,Biometrics,Blood Pressure,mmHg,120\n2024-06-02,Biometrics,Weight,kg,81.5\n",
+     {},
+     0,
+     {{"06-01-2024", 180}, {"06-02-2024", 180}},
+     {"read: Cronometer biometrics, 2 weights", "passed over: 1 rows of other tables or other measurements",
+      "converted: 1 weights", "rounded: 1 weights"}},
+    {"TrendWeightTakesTheActualWeightNeverTheTrend",
+     "Date,Actual Weight,Weight Is Interpolated,Trend Weight,Actual Fat Percent,Fat Is Interpolated,Trend Fat Percent\n"
+     "2024-06-01,180.2,False,181.0,,,\n2024-06-02,180.0,True,180.9,,,\n2024-06-03,179.4,False,180.7,,,\n",
+     {"--lb"},
+     0,
+     {{"06-01-2024", 180}, {"06-03-2024", 179}},
+     {"read: TrendWeight export, 2 weights", "left out: 1 weights the file marks as interpolated"}},
+    {"AppleHealthConverterCsvBodyMassRows",
+     "sourceName,sourceVersion,device,type,unit,creationDate,startDate,endDate,value\n"
+     "Health,17.1,,HKQuantityTypeIdentifierBodyMass,lb,2024-06-02 07:31:00 -0700,2024-06-02 07:30:00 -0700,"
+     "2024-06-02 07:30:00 -0700,181.4\n"
+     "Health,17.1,,HKQuantityTypeIdentifierHeight,cm,2024-06-02 07:31:00 -0700,2024-06-02 07:30:00 -0700,"
+     "2024-06-02 07:30:00 -0700,175\n"
+     "Scale,1,,HKQuantityTypeIdentifierBodyMass,kg,2024-06-03 23:59:00 -0700,2024-06-03 23:58:00 -0700,"
+     "2024-06-03 23:58:00 -0700,82.0\n",
+     {},
+     0,
+     {{"06-02-2024", 181}, {"06-03-2024", 181}},
+     {"read: Apple Health records as CSV, 2 weights", "passed over: 1 rows"}},
+    {"FitbitBodyTableAmongOthers",
+     "Body\nDate,Weight,BMI,Fat\n\"2024-06-01\",\"180.2\",\"24.5\",\"0\"\n\"2024-06-02\",\"179.8\",\"24.4\",\"0\"\n\n"
+     "Activities\nDate,Calories Burned,Steps,Distance\n\"2024-06-01\",\"2,345\",\"10,000\",\"7.5\"\n",
+     {"--lb"},
+     0,
+     {{"06-01-2024", 180}, {"06-02-2024", 180}},
+     {"read: Fitbit export, 2 weights", "passed over: 4 rows of other tables"}},
+    {"LibraUnitsLineAndUtcTimes",
+     "#Version:6\n#Units:kg\n\n#date;weight;weight trend;body fat;body fat trend;comment\n"
+     "2024-06-01T05:30:00.000Z;81.7;81.7;;;\n2024-06-02T05:30:00.000Z;81.2;81.6;;;\"morning\"\n",
+     {},
+     0,
+     {{"06-01-2024", 180}, {"06-02-2024", 179}},
+     {"read: Libra export, 2 weights", "converted: 2 weights"}},
+    {"OpenScaleInKilograms",
+     "\"biceps\",\"bone\",\"caliper1\",\"calories\",\"chest\",\"comment\",\"dateTime\",\"fat\",\"hip\",\"lbm\","
+     "\"muscle\",\"visceralFat\",\"waist\",\"water\",\"weight\"\n"
+     "\"0.0\",\"3.1\",\"0.0\",\"0.0\",\"0.0\",\"\",\"2024-06-01 07:30\",\"20.0\",\"0.0\",\"0.0\",\"40.0\",\"0.0\","
+     "\"0.0\",\"55.0\",\"80.0\"\n",
+     {},
+     0,
+     {{"06-01-2024", 176}},
+     {"read: openScale export, 1 weights"}},
+    {"UnitCellsDifferRowByRow",
+     "date,weight\n2024-06-01,80 kg\n2024-06-02,176 lb\n",
+     {},
+     0,
+     {{"06-01-2024", 176}, {"06-02-2024", 176}},
+     {"converted: 1 weights"}},
+    {"DayFirstByTheOption",
+     "Date,Weight\n01/02/2024,150\n02/03/2024,151\n",
+     {"--lb", "--dmy"},
+     0,
+     {{"02-01-2024", 150}, {"03-02-2024", 151}},
+     {"(dates D/M/Y)"}},
+    {"ControlBytesAndNulShownEscaped",
+     "date,weight\n2024-01-15,\x1b]0;x\x07" "1\0" "2\n"s,
+     {"--lb"},
+     1,
+     {},
+     {"line 2: the weight \"\\x1b]0;x\\x071\\x002\" is not understood", "; nothing was changed"}},
     {"AmbiguousDatesRefused",
      "Date,Weight\n01/02/2024,150\n02/03/2024,151\n",
      {"--lb"},
      1,
      {},
-     {"can be read as month/day/year or as day/month/year", "nothing was changed"}},
+     {"can be read as month/day/year or as day/month/year", "give --mdy or --dmy", "nothing was changed"}},
     {"UnknownUnitRefused",
      "date,weight\n2024-01-15,150\n",
      {},
@@ -129,6 +244,8 @@ TEST_P(ImportLog, IntoANewDatabase) {
   arguments.insert(arguments.end(), {"--name", "Ann", "--goal", "150"});
   DataRun run = RunData(arguments, drive, "06-16-2024", work);
   EXPECT_EQ(run.status, c.status) << run.out;
+  // Nothing from the file reaches the terminal as a control byte.
+  EXPECT_EQ(run.out.find_first_of("\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x1b\x7f"s + '\0'), std::string::npos) << run.out;
   for (const std::string& line : c.summary) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   if (c.status == 0) {
     EXPECT_EQ(ReadFile(drive / kDta), DatabaseBytes(150, "Ann", c.days));
@@ -271,6 +388,77 @@ TEST(WeightLogReader, DecidesOrRefuses) {
     } else {
       EXPECT_NE(log.error.find(c.error), std::string::npos) << log.error;
     }
+  }
+}
+
+// Refusals say the file line (comments, blank lines and preambles counted),
+// what was found and what to do.
+TEST(WeightLogReader, RefusesNamingTheFileLine) {
+  struct Refusal {
+    std::string log;
+    WeightUnit unit;
+    char order;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"# kept by hand\n\ndate,weight\n2024-01-15,150\n\n2024-01-16,heavy\n", WeightUnit::Pounds, 0,
+       "line 6: the weight \"heavy\" is not understood: SCALEPAD reads numbers such as 81.4"},
+      {"date,weight,note\n2024-01-15,150,\"two\nlines\"\n12 luty 2024,150,\n", WeightUnit::Pounds, 0,
+       "line 4: the date \"12 luty 2024\" has a text month name in a language SCALEPAD does not read (it reads "
+       "English, German, French, Spanish, Italian, Dutch and Portuguese month names)"},
+      {"Date,Steps,Calories\n2024-01-01,100,2000\n", WeightUnit::Pounds, 0,
+       "line 1: no weight column: the headings are Date, Steps, Calories; SCALEPAD takes a weight column headed "
+       "Weight, Actual weight"},
+      {"Exported by an app\n\nWhen,Weight\nyesterday,150\n", WeightUnit::Pounds, 0,
+       "line 3: no date column: the headings are When, Weight; SCALEPAD takes a date column headed Date, Datum"},
+      {"Time,Weight,Change,BMI\n07:01,80.4 kg,,\n", WeightUnit::Unknown, 0, "line 2: the time \"07:01\" has no date"},
+      {"date,weight\n01/13/2024,150\n13/01/2024,151\n", WeightUnit::Pounds, 0,
+       "the dates are month/day/year in some rows (line 2: \"01/13/2024\") and day/month/year in others (line 3: "
+       "\"13/01/2024\")"},
+      {"date,weight\n01/02/2024,150\n13/01/2024,151\n", WeightUnit::Pounds, 'M',
+       "line 3: the date \"13/01/2024\" is no day of the calendar (read as month/day/year)"},
+      {"date,weight\n2024-01-13,150\n01/14/2024,151\n", WeightUnit::Pounds, 0,
+       "line 3: the dates are written in more than one form (\"01/14/2024\" here, \"2024-01-13\" on line 2)"},
+      {"Day,Group,Metric,Unit,Amount\n2024-06-01,Biometrics,Weight,st,12.5\n", WeightUnit::Unknown, 0,
+       "line 2: the unit \"st\" is not understood: SCALEPAD reads kg and lb"},
+      {"com.samsung.health.weight,6306022,3\nstart_time,weight\n2024-01-15 07:00,80\n", WeightUnit::Pounds, 0,
+       "a Samsung Health export is in kilograms, the option says pounds: leave the option out"},
+      {"date,weight\n2024-01-15,150\n2024-01-16,150 kg\n", WeightUnit::Pounds, 0,
+       "line 3: the weight is in kilograms in the file, the option says pounds"},
+      {"date,weight\n2024-01-15,150 lb\n\n2024-01-16,150\n", WeightUnit::Unknown, 0,
+       "line 4: the file does not say whether the weights are kilograms or pounds: give --kg or --lb"},
+      {"<?xml version=\"1.0\"?>\n<HealthData/>\n", WeightUnit::Unknown, 0,
+       "this is an XML file that is not an Apple Health export"},
+      {"{\"weight\": 80}\n", WeightUnit::Unknown, 0, "this is a JSON file that is not a Fitbit weight export"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.log);
+    WeightLog log = ReadWeightLog(r.log, LogOptions{r.unit, r.order, 20240616});
+    EXPECT_NE(log.error.find(r.message), std::string::npos) << log.error;
+    EXPECT_TRUE(log.days.empty());
+  }
+}
+
+// The same log in pieces of every size reads as it does whole: rows, lines
+// and the separator do not depend on where a piece ends.
+TEST(WeightLogReader, ReadsTheSameInAnyPieces) {
+  const std::string log =
+      "\xEF\xBB\xBF# note\r\nDatum;\"Gewicht (kg)\";Notiz\r\n15.01.2024;82,5;\"zwei\r\nZeilen\"\r\n\r\n"
+      "16.01.2024;81,0;\r\n17.01.2024;heavy;\r\n";
+  WeightLog whole = ReadWeightLog(log, LogOptions{WeightUnit::Unknown, 0, 20240616});
+  EXPECT_NE(whole.error.find("line 7: the weight \"heavy\""), std::string::npos) << whole.error;
+  for (std::size_t size : {1, 2, 3, 5, 64}) {
+    SCOPED_TRACE(size);
+    std::size_t at = 0;
+    WeightLog pieces = ReadWeightLog(
+        [&](std::string_view& piece, std::string&) {
+          piece = std::string_view(log).substr(std::min(at, log.size()), size);
+          at += size;
+          return true;
+        },
+        LogOptions{WeightUnit::Unknown, 0, 20240616});
+    EXPECT_EQ(pieces.error, whole.error);
+    EXPECT_EQ(pieces.weightsRead, 2);
   }
 }
 

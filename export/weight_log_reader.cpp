@@ -40,6 +40,7 @@ struct Reading {
   long line = 1;     // the file line being fed
   long rowLine = 0;  // the line the current row began on
   bool rowOpen = false;
+  bool lineHasText = false;  // of the line being fed, in the pieces so far
   std::vector<std::string> cells;
   std::size_t cellCount = 0;
 
@@ -505,11 +506,16 @@ void FeedLines(Reading& r, std::string_view data) {
     std::size_t newline = data.find('\n', at);
     std::size_t end = newline == std::string_view::npos ? data.size() : newline + 1;
     std::string_view piece = data.substr(at, end - at);
-    if (!r.rowOpen && !Blank(piece)) r.rowOpen = true, r.rowLine = r.line;
-    else if (!r.rowOpen && newline != std::string_view::npos) r.blankSeen = true;
+    // A line may come in several pieces: it is blank when all of them are.
+    if (!Blank(piece)) {
+      if (!r.rowOpen) r.rowOpen = true, r.rowLine = r.line;
+      r.lineHasText = true;
+    } else if (newline != std::string_view::npos && !r.lineHasText && !r.rowOpen) {
+      r.blankSeen = true;
+    }
     if (csv_parse(&r.parser, piece.data(), piece.size(), AddCell, EndRow, &r) != piece.size())
       Refuse(r, AtLine(r.line) + "the file cannot be read as CSV");
-    if (newline != std::string_view::npos) ++r.line;
+    if (newline != std::string_view::npos) ++r.line, r.lineHasText = false;
     at = end;
   }
 }

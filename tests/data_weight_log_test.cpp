@@ -444,9 +444,9 @@ TEST(WeightLogReader, RefusesNamingTheFileLine) {
 TEST(WeightLogReader, ReadsTheSameInAnyPieces) {
   const std::string log =
       "\xEF\xBB\xBF# note\r\nDatum;\"Gewicht (kg)\";Notiz\r\n15.01.2024;82,5;\"zwei\r\nZeilen\"\r\n\r\n"
-      "16.01.2024;81,0;\r\n17.01.2024;heavy;\r\n";
+      "16.01.2024;81,0;\r\nyesterday;80;\r\n";
   WeightLog whole = ReadWeightLog(log, LogOptions{WeightUnit::Unknown, 0, 20240616});
-  EXPECT_NE(whole.error.find("line 7: the weight \"heavy\""), std::string::npos) << whole.error;
+  EXPECT_NE(whole.error.find("line 7: the date \"yesterday\" is not understood"), std::string::npos) << whole.error;
   for (std::size_t size : {1, 2, 3, 5, 64}) {
     SCOPED_TRACE(size);
     std::size_t at = 0;

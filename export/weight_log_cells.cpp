@@ -371,25 +371,34 @@ DateCell ParseDateCell(std::string_view text) {
 
 WeightCell ParseWeightCell(std::string_view text) {
   WeightCell cell;
-  std::string t = LowerTrimmed(text);
-  if (t.empty() || t == "--") {
+  std::size_t first = text.find_first_not_of(" \t");
+  std::size_t last = text.find_last_not_of(" \t");
+  std::string_view t = first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+  if (t.empty() || t == "--") {  // Garmin writes "--" for no value
     cell.ok = cell.empty = true;
     return cell;
   }
-  std::size_t at = 0;
-  while (at < t.size() && IsDigit(t[at])) ++at;
-  std::size_t whole = at;
-  std::string number = t.substr(0, at);
-  if (at < t.size() && (t[at] == '.' || t[at] == ',')) {  // a decimal comma as well
+  // The number is copied with a decimal point for a decimal comma.
+  char number[32];
+  std::size_t length = 0, at = 0;
+  while (at < t.size() && IsDigit(t[at])) {
+    if (length < 7) number[length++] = t[at];
     ++at;
-    std::size_t from = at;
-    while (at < t.size() && IsDigit(t[at])) ++at;
-    if (at > from) number += "." + t.substr(from, at - from);
   }
-  if (whole == 0 || whole > 6) return cell;
-  cell.unit = UnitWord(std::string_view(t).substr(at));
-  if (at < t.size() && cell.unit == WeightUnit::Unknown) return cell;
-  std::from_chars(number.data(), number.data() + number.size(), cell.value);
+  if (at == 0 || at > 6) return cell;
+  if (at < t.size() && (t[at] == '.' || t[at] == ',') && at + 1 < t.size() && IsDigit(t[at + 1])) {
+    number[length++] = '.';
+    for (++at; at < t.size() && IsDigit(t[at]); ++at)
+      if (length < sizeof number) number[length++] = t[at];
+  } else if (at < t.size() && (t[at] == '.' || t[at] == ',')) {
+    ++at;  // "150." reads as 150
+  }
+  std::string_view rest = t.substr(at);
+  if (rest.find_first_not_of(" \t") != std::string_view::npos) {
+    cell.unit = UnitWord(rest);
+    if (cell.unit == WeightUnit::Unknown) return cell;
+  }
+  std::from_chars(number, number + length, cell.value);
   cell.ok = true;
   return cell;
 }

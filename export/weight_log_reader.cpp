@@ -70,6 +70,7 @@ struct Reading {
   long invalidLine[2] = {0, 0};
   std::string invalidText[2];
   DayCollector collectors[2];
+  bool bothReadings = false;
 };
 
 std::string Quoted(std::string_view text) {
@@ -305,9 +306,16 @@ bool UtcOffset(std::string_view text, int& seconds) {
 }
 
 // Hands one weight to the collector of each reading of the date.
+// Until the first a/b/year date both readings are the same and only the
+// first collector is fed; from then on both are.
 void Collect(Reading& r, const DateCell& d, WeightSample sample, int offset, std::string_view dateText) {
   bool ab = d.form == 'P' || d.form == 'D';
+  if (ab && !r.bothReadings) {
+    r.collectors[kDayFirst] = r.collectors[kMonthFirst];
+    r.bothReadings = true;
+  }
   for (int reading : {int(kMonthFirst), int(kDayFirst)}) {
+    if (reading == kDayFirst && !r.bothReadings) break;
     int month = ab && reading == kDayFirst ? d.second : d.first;
     int day = ab && reading == kDayFirst ? d.first : d.second;
     if (!ValidDay(d.year, month, day)) {
@@ -618,7 +626,7 @@ WeightLog Finish(Reading& r) {
   }
   char order = 'M';
   if (!DecideOrder(r, order)) return std::move(r.log);
-  int reading = order == 'D' ? kDayFirst : kMonthFirst;
+  int reading = order == 'D' && r.bothReadings ? kDayFirst : kMonthFirst;
   if (r.invalidLine[reading] != 0) {
     std::string how = !r.abDates ? "" : order == 'D' ? " (read as day/month/year)" : " (read as month/day/year)";
     Refuse(r, AtLine(r.invalidLine[reading]) + "the date " + r.invalidText[reading] + " is no day of the calendar" +

@@ -549,12 +549,14 @@ bool CheckStart(Reading& r) {
 }
 
 void Begin(Reading& r, bool all) {
+  all = all || r.head.size() >= kSeparatorSearchBytes;
   if (!r.begun) {
-    if (r.head.size() < 4 && !all) return;
+    // The kind of file shows in its first bytes and its first character.
+    if (!all && (r.head.size() < 4 || Blank(r.head))) return;
     r.begun = true;
     if (!CheckStart(r)) return;
   }
-  unsigned char separator = Separator(r.head, all || r.head.size() >= kSeparatorSearchBytes);
+  unsigned char separator = Separator(r.head, all);
   if (separator == 0) return;
   if (csv_init(&r.parser, 0) != 0) {
     Refuse(r, "the file cannot be read as CSV (out of memory)");

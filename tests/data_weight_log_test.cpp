@@ -429,7 +429,8 @@ TEST(WeightLogReader, RefusesNamingTheFileLine) {
        "line 4: the file does not say whether the weights are kilograms or pounds: give --kg or --lb"},
       {"<?xml version=\"1.0\"?>\n<HealthData/>\n", WeightUnit::Unknown, 0,
        "this is an XML file that is not an Apple Health export"},
-      {"{\"weight\": 80}\n", WeightUnit::Unknown, 0, "this is a JSON file that is not a Fitbit weight export"},
+      {"\t\t\t\t\t\t\t\t\t\t{\"weight\": 80}\n", WeightUnit::Unknown, 0,
+       "this is a JSON file that is not a Fitbit weight export"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.log);

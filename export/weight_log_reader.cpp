@@ -210,6 +210,10 @@ void StartTable(Reading& r, const Layout& layout) {
     prefixed |= Lower(headings.back()).rfind("com.samsung.", 0) == 0;
   }
   r.layout.format = RecognisedFormat(headings, r.title, r.samsung || prefixed);
+  // A date column headed Time may hold date rows above time rows, as
+  // Garmin Connect writes them in every language.
+  if (std::size_t(layout.date) < headings.size() && IsTimeHeading(PlainHeading(headings[std::size_t(layout.date)])))
+    r.layout.format.dateRows = true;
   std::string source;
   if (r.layout.headingUnit != WeightUnit::Unknown) {
     r.fileUnit = r.layout.headingUnit;

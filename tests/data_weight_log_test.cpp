@@ -126,6 +126,12 @@ const LogCase kLogCases[] = {
      {{"06-11-2024", 178}, {"06-12-2024", 177}},
      {"read: Garmin Connect export, 3 weights", "(dates with month names)",
       "days skipped: 0 already in the database, 1 a second weight of a day"}},
+    {"GarminInGermanByItsTimeColumn",
+     "Zeit,Gewicht,Änderung,BMI\n\" 12. Juni 2024\",\n07:01,80.4 kg,0.2 kg,24.5\n",
+     {},
+     0,
+     {{"06-12-2024", 177}},
+     {"read: CSV log, 1 weights", "(dates with month names)"}},
     {"MiFitUnixSecondsInKilograms",
      "timestamp,weight,height,bmi,fatRate,bodyWaterRate,boneMass,metabolism,muscleRate,visceralFat,impedance\n"
      "1718000000,70.5,175.0,23.0,20.1,55.0,2.9,1500,40.0,5,500\n",

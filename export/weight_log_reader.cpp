@@ -58,22 +58,27 @@ unsigned char Separator(std::string_view text, bool all) {
   return all ? ',' : 0;
 }
 
+// Lines end at LF, CR LF or a lone CR (as libcsv ends its rows), each
+// possibly split between two pieces.
 void FeedLines(Reading& r, std::string_view data) {
   std::size_t at = 0;
   while (at < data.size() && !r.stop) {
-    std::size_t newline = data.find('\n', at);
-    std::size_t end = newline == std::string_view::npos ? data.size() : newline + 1;
+    std::size_t stop = data.find_first_of("\r\n", at);
+    std::size_t end = stop == std::string_view::npos ? data.size() : stop + 1;
     std::string_view piece = data.substr(at, end - at);
+    bool ends = stop != std::string_view::npos;
+    bool restOfCrLf = r.afterCr && piece == "\n";
     // A line may come in several pieces: it is blank when all of them are.
     if (!Blank(piece)) {
       if (!r.rowOpen) r.rowOpen = true, r.rowLine = r.line;
       r.lineHasText = true;
-    } else if (newline != std::string_view::npos && !r.lineHasText && !r.rowOpen) {
+    } else if (ends && !restOfCrLf && !r.lineHasText && !r.rowOpen) {
       r.blankSeen = true;
     }
     if (csv_parse(&r.parser, piece.data(), piece.size(), AddCell, EndRow, &r) != piece.size())
       RefuseLog(r, AtLine(r.line) + "the file cannot be read as CSV");
-    if (newline != std::string_view::npos) ++r.line, r.lineHasText = false;
+    if (ends && !restOfCrLf) ++r.line, r.lineHasText = false;
+    if (!piece.empty()) r.afterCr = piece.back() == '\r';
     at = end;
   }
 }

@@ -39,6 +39,7 @@ struct Reading {
   long rowLine = 0;  // the line the current row began on
   bool rowOpen = false;
   bool lineHasText = false;  // of the line being fed, in the pieces so far
+  bool afterCr = false;      // the last byte fed was a CR
   std::vector<std::string> cells;
   std::size_t cellCount = 0;
 

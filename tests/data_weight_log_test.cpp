@@ -449,23 +449,35 @@ TEST(WeightLogReader, RefusesNamingTheFileLine) {
 // The same log in pieces of every size reads as it does whole: rows, lines
 // and the separator do not depend on where a piece ends.
 TEST(WeightLogReader, ReadsTheSameInAnyPieces) {
-  const std::string log =
-      "\xEF\xBB\xBF# note\r\nDatum;\"Gewicht (kg)\";Notiz\r\n15.01.2024;82,5;\"zwei\r\nZeilen\"\r\n\r\n"
-      "16.01.2024;81,0;\r\nyesterday;80;\r\n";
-  WeightLog whole = ReadWeightLog(log, LogOptions{WeightUnit::Unknown, 0, 20240616});
-  EXPECT_NE(whole.error.find("line 7: the date \"yesterday\" is not understood"), std::string::npos) << whole.error;
-  for (std::size_t size : {1, 2, 3, 5, 64}) {
-    SCOPED_TRACE(size);
-    std::size_t at = 0;
-    WeightLog pieces = ReadWeightLog(
-        [&](std::string_view& piece, std::string&) {
-          piece = std::string_view(log).substr(std::min(at, log.size()), size);
-          at += size;
-          return true;
-        },
-        LogOptions{WeightUnit::Unknown, 0, 20240616});
-    EXPECT_EQ(pieces.error, whole.error);
-    EXPECT_EQ(pieces.weightsRead, 2);
+  struct Log {
+    std::string text;
+    const char* error;
+  };
+  const Log logs[] = {
+      {"\xEF\xBB\xBF# note\r\nDatum;\"Gewicht (kg)\";Notiz\r\n15.01.2024;82,5;\"zwei\r\nZeilen\"\r\n\r\n"
+       "16.01.2024;81,0;\r\nyesterday;80;\r\n",
+       "line 7: the date \"yesterday\" is not understood"},
+      // Lines ended by a lone CR, as old Mac files have them.
+      {"date,weight (kg)\r2024-01-15,82.5\r\r2024-01-16,81\ryesterday,80\r", "line 5: the date \"yesterday\""},
+  };
+  for (const Log& log : logs) {
+    SCOPED_TRACE(log.text);
+    WeightLog whole = ReadWeightLog(log.text, LogOptions{WeightUnit::Unknown, 0, 20240616});
+    EXPECT_NE(whole.error.find(log.error), std::string::npos) << whole.error;
+    for (std::size_t size : {1, 2, 3, 5, 64}) {
+      SCOPED_TRACE(size);
+      std::size_t at = 0;
+      WeightLog pieces = ReadWeightLog(
+          [&](std::string_view& piece, std::string&) {
+            piece = std::string_view(log.text).substr(std::min(at, log.text.size()), size);
+            at += size;
+            return true;
+          },
+          LogOptions{WeightUnit::Unknown, 0, 20240616});
+      EXPECT_EQ(pieces.error, whole.error);
+      EXPECT_EQ(pieces.weightsRead, whole.weightsRead);
+      EXPECT_NE(whole.weightsRead, 0);
+    }
   }
 }
 

@@ -151,34 +151,38 @@ AppExportRead ReadAppExportFirst(const std::string& hostPath, const SampleSink& 
   return AppExportRead{};
 }
 
-// The log as days: an app's own export, else a CSV log read in pieces.
+// The log as days: an app's own export, else a CSV log read in pieces. A
+// refusal's message begins with the file's name.
 WeightLog ReadLog(const ImportRequest& request, int today) {
   DayCollector collector = StartDays(today);
   AppExportRead app =
       ReadAppExportFirst(request.file, [&collector](const WeightSample& s) { CollectSample(collector, s); });
+  std::string file = ShownText(request.file);
   if (app.recognised) {
     WeightLog log = app.error.empty() ? FinishDays(collector, request.unit) : WeightLog{};
     if (!app.error.empty()) log.error = app.error;
+    if (!log.error.empty()) log.error = file + ": " + log.error;
     log.format = app.format;
     log.weightsRead = int(app.records);
     log.otherRows = int(app.otherRecords);
     return log;
   }
-  hostfile::ReadingFile file;
+  hostfile::ReadingFile reading;
   WeightLog log;
   std::string why;
-  if (!hostfile::OpenForReading(request.file, file, why)) {
-    log.error = why;
+  if (!hostfile::OpenForReading(request.file, reading, why)) {
+    log.error = file + " " + why;
     return log;
   }
   std::vector<char> buffer(kLogPieceBytes);
   LogPieces next = [&](std::string_view& piece, std::string& error) {
-    long n = hostfile::ReadPiece(file, buffer.data(), buffer.size(), error);
+    long n = hostfile::ReadPiece(reading, buffer.data(), buffer.size(), error);
     piece = n > 0 ? std::string_view(buffer.data(), std::size_t(n)) : std::string_view();
     return n >= 0;
   };
   log = ReadWeightLog(next, LogOptions{request.unit, request.dateOrder, today});
-  hostfile::CloseReading(file);
+  hostfile::CloseReading(reading);
+  if (!log.error.empty()) log.error = file + ": " + log.error;
   return log;
 }
 
@@ -187,10 +191,7 @@ WeightLog ReadLog(const ImportRequest& request, int today) {
 int ImportWeightLog(const ImportRequest& request) {
   std::string why;
   WeightLog log = ReadLog(request, Today());
-  if (!log.error.empty()) {
-    bool itself = log.error.rfind("is ", 0) == 0 || log.error.rfind("cannot ", 0) == 0;  // the file, not its text
-    return Refuse(ShownText(request.file) + (itself ? " " : ": ") + log.error + "; nothing was changed");
-  }
+  if (!log.error.empty()) return Refuse(log.error + "; nothing was changed");
   if (!EnterFolder())
     return Refuse(std::string("SCALEPAD is not installed in ") + kInstallDirectory +
                   ": run \"scalepad install\" first; nothing was changed");

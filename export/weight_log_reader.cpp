@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::size_t kSeparatorSearchBytes = 1u << 20;
+constexpr std::size_t kLongestRow = 1u << 20;
 
 bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
@@ -24,6 +25,7 @@ void AddCell(void* text, std::size_t length, void* data) {
 void EndRow(int, void* data) {
   auto* r = static_cast<Reading*>(data);
   r->rowOpen = false;
+  r->rowBytes = 0;
   if (!r->stop) ProcessRow(*r);
   r->cellCount = 0;
 }
@@ -74,6 +76,12 @@ void FeedLines(Reading& r, std::string_view data) {
       r.lineHasText = true;
     } else if (ends && !restOfCrLf && !r.lineHasText && !r.rowOpen) {
       r.blankSeen = true;
+    }
+    // A row of a weight log is short: a longer one (a giant quoted cell,
+    // say) is refused before it fills the memory.
+    if (r.rowOpen && (r.rowBytes += piece.size()) > kLongestRow) {
+      RefuseLog(r, AtLine(r.rowLine) + "a row of more than 1 MiB: this is not a weight log");
+      return;
     }
     if (csv_parse(&r.parser, piece.data(), piece.size(), AddCell, EndRow, &r) != piece.size())
       RefuseLog(r, AtLine(r.line) + "the file cannot be read as CSV");

@@ -40,6 +40,7 @@ struct Reading {
   bool rowOpen = false;
   bool lineHasText = false;  // of the line being fed, in the pieces so far
   bool afterCr = false;      // the last byte fed was a CR
+  std::size_t rowBytes = 0;  // of the row being fed
   std::vector<std::string> cells;
   std::size_t cellCount = 0;
 

@@ -437,6 +437,8 @@ TEST(WeightLogReader, RefusesNamingTheFileLine) {
        "this is an XML file that is not an Apple Health export"},
       {"\t\t\t\t\t\t\t\t\t\t{\"weight\": 80}\n", WeightUnit::Unknown, 0,
        "this is a JSON file that is not a Fitbit weight export"},
+      {"date,weight,note\n2024-01-15,150,\"" + std::string(3u << 20, 'x') + "\"\n", WeightUnit::Pounds, 0,
+       "line 2: a row of more than 1 MiB: this is not a weight log"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.log);

@@ -12,8 +12,6 @@ namespace {
 constexpr std::size_t kSeparatorSearchBytes = 1u << 20;
 constexpr std::size_t kLongestRow = 1u << 20;
 
-bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
 void AddCell(void* text, std::size_t length, void* data) {
   auto* r = static_cast<Reading*>(data);
   if (r->cellCount == r->cells.size()) r->cells.emplace_back();
@@ -163,6 +161,8 @@ std::string QuotedCell(std::string_view text) {
   std::string shown = ShownText(text.substr(0, 40));
   return "\"" + shown + (text.size() > 40 ? "...\"" : "\"");
 }
+
+bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 std::string AtLine(long line) { return "line " + std::to_string(line) + ": "; }
 

@@ -79,6 +79,9 @@ std::string QuotedCell(std::string_view text);
 std::string AtLine(long line);
 const char* UnitNoun(WeightUnit unit);
 
+// True when the text holds nothing but spaces, tabs and line ends.
+bool Blank(std::string_view text);
+
 // Refuses the file with `message` (the first refusal holds) and stops the reading.
 void RefuseLog(Reading& r, const std::string& message);
 

@@ -14,8 +14,6 @@ std::string_view Cell(const Reading& r, int column) {
                                                           : std::string_view();
 }
 
-bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
 int FilledCells(const Reading& r) {
   int filled = 0;
   for (std::size_t c = 0; c < r.cellCount; ++c) filled += !Blank(r.cells[c]);
@@ -208,7 +206,7 @@ bool UtcOffset(std::string_view text, int& seconds) {
   return true;
 }
 
-// Hands one weight to the collector of each reading of the date.
+// Why a date cell is not read, with the dates SCALEPAD reads.
 std::string DateNotRead(const DateCell& d, std::string_view text) {
   if (d.unknownMonthName)
     return "the date " + QuotedCell(text) + " has a text month name in a language SCALEPAD does not read (it reads " +

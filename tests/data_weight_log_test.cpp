@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -47,6 +48,12 @@ void Install(const TempDir& c, const std::string& database = "") {
 
 const char* const kDta = "BRODMARK/SCALEPAD/SCALEPAD.DTA";
 const char* const kBkk = "BRODMARK/SCALEPAD/SCALEPAD.BKK";
+
+std::string RecordIsoDate(int day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day / 10000, (day / 100) % 100, day % 100);
+  return text;
+}
 
 struct LogCase {
   const char* name;
@@ -263,6 +270,27 @@ TEST_P(ImportLog, IntoANewDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, ImportLog, ::testing::ValuesIn(kLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A log larger than any cap a whole-file read would need (17 MB, a million
+// rows: 1,000 days weighed a thousand times each) is read as a stream.
+TEST(ImportLargeLog, IsTakenWhole) {
+  TempDir drive, work;
+  Install(drive);
+  std::string log = "date,weight\n";
+  log.reserve(18u << 20);
+  for (int round = 0; round < 1000; ++round)
+    for (int i = 0; i < 1000; ++i) log += RecordIsoDate(DayOfIndex(DayIndex(20200101) + i)) + ",150.0\n";
+  ASSERT_GT(log.size(), 16u << 20);
+  WriteFile(work / "log.csv", log);
+  DataRun run = RunData({"--import", "log.csv", "--lb", "--name", "Ann", "--goal", "150"}, drive, "06-16-2024", work);
+  EXPECT_EQ(run.status, 0) << run.out;
+  for (const char* line : {"read: CSV log, 1000000 weights", "days added: 1000",
+                           "days skipped: 0 already in the database, 999000 a second weight of a day"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  Days days;
+  for (int i = 0; i < 1000; ++i) days.emplace_back(RecordDate(DayOfIndex(DayIndex(20200101) + i)), 150);
+  EXPECT_TRUE(ReadFile(drive / kDta) == DatabaseBytes(150, "Ann", days));
+}
 
 // Only the days the database lacks come in, older history too; the mark
 // stays last, the rest of the database stands, the old file is the backup.

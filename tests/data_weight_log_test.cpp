@@ -29,10 +29,12 @@ struct DataRun {
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-// Runs scalepad-data with drive C at `c` and the DOS date `date`.
+// Runs scalepad-data with drive C at `c`, the DOS date `date` and the time
+// zone `zone` (Unix times and UTC times are taken in the local zone).
 DataRun RunData(const std::vector<std::string>& arguments, const TempDir& c, const std::string& date,
-                const TempDir& work) {
-  std::string command = "cd " + Quote(work.path()) + " && env -i PATH=/usr/bin:/bin SCALEPAD_DRIVE_C=" +
+                const TempDir& work, const std::string& zone = "UTC0") {
+  std::string command = "cd " + Quote(work.path()) + " && env -i PATH=/usr/bin:/bin TZ=" + Quote(zone) +
+                        " SCALEPAD_DRIVE_C=" +
                         Quote(c.path()) + " SCALEPAD_DATE=" + date + " " + Quote(SCALEPAD_DATA_PROGRAM);
   for (const std::string& a : arguments) command += " " + Quote(a);
   command += " > " + Quote(work / "run.log") + " 2>&1";
@@ -290,6 +292,23 @@ TEST(ImportLargeLog, IsTakenWhole) {
   Days days;
   for (int i = 0; i < 1000; ++i) days.emplace_back(RecordDate(DayOfIndex(DayIndex(20200101) + i)), 150);
   EXPECT_TRUE(ReadFile(drive / kDta) == DatabaseBytes(150, "Ann", days));
+}
+
+// Unix times and times written in UTC are days of the user's own zone: a
+// weight at 03:26 UTC is the evening before in New York.
+TEST(ImportTimes, UtcTimesAreTakenInTheLocalZone) {
+  const char* const logs[] = {"timestamp,weight,fatRate\n1717990000,70.5,20.1\n",
+                              "#Units:kg\n#date;weight;weight trend\n2024-06-10T03:26:40.000Z;70.5;70.5\n"};
+  for (const char* log : logs) {
+    SCOPED_TRACE(log);
+    TempDir drive, work;
+    Install(drive);
+    WriteFile(work / "log.csv", log);
+    DataRun run = RunData({"--import", "log.csv", "--name", "Ann", "--goal", "150"}, drive, "06-16-2024", work,
+                          "EST5EDT,M3.2.0,M11.1.0");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(ReadFile(drive / kDta), DatabaseBytes(150, "Ann", {{"06-09-2024", 155}}));
+  }
 }
 
 // Only the days the database lacks come in, older history too; the mark

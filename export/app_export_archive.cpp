@@ -46,16 +46,16 @@ AppExportRead ReadEntry(zip_t* archive, zip_uint64_t index, StreamParse parse, c
 
 }  // namespace
 
-AppExportRead ReadExportArchive(hostfile::ReadStream& stream, const SampleSink& sink, WeightUnit unstated) {
+AppExportRead ReadExportArchive(hostfile::ReadingFile& file, const SampleSink& sink, WeightUnit unstated) {
   AppExportRead result;
   result.recognised = true;
   int code = 0;
-  zip_t* archive = zip_fdopen(stream.handle, 0, &code);
+  zip_t* archive = zip_fdopen(file.fd, 0, &code);
   if (archive == nullptr) {
     result.error = "this zip archive cannot be read (" + ZipErrorText(code) + ")";
     return result;
   }
-  stream.handle = -1;  // the archive closes it
+  file.fd = -1;  // the archive closes it
   std::vector<std::pair<std::string, zip_uint64_t>> health, fitbit;
   zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {

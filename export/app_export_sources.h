@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "export/app_exports.h"
-#include "platform/host_files.h"
+#include "platform/host_reading.h"
 
 // "export.xml" (in any case) at the end of an archive or folder path.
 bool HealthExportName(std::string_view path);
@@ -23,6 +23,6 @@ AppExportRead ParseFitbit(const ByteReader& read, const SampleSink& sink, Weight
 // refusal is kept, named by the file.
 void AddPart(AppExportRead& total, const AppExportRead& part, const std::string& name);
 
-// A zip archive on the open stream (which it takes over): its export.xml,
+// A zip archive on the open file (which it takes over): its export.xml,
 // else its Fitbit weight files.
-AppExportRead ReadExportArchive(hostfile::ReadStream& stream, const SampleSink& sink, WeightUnit unstated);
+AppExportRead ReadExportArchive(hostfile::ReadingFile& file, const SampleSink& sink, WeightUnit unstated);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "export/app_export_sources.h"
-#include "platform/host_files.h"
+#include "platform/host_reading.h"
 
 namespace {
 
@@ -40,18 +40,18 @@ std::string_view BaseName(std::string_view path) {
 
 // A file opened at `path`, its first bytes handed out again before the rest.
 struct OpenedFile {
-  hostfile::ReadStream stream;
+  hostfile::ReadingFile stream;
   std::string head;
   std::size_t handed = 0;
 };
 
 bool OpenFile(const std::string& path, OpenedFile& file) {
   std::string why;
-  if (!hostfile::OpenStream(path, file.stream, why)) return false;
+  if (!hostfile::OpenForReading(path, file.stream, why)) return false;
   file.head.resize(kHeadBytes);
   std::size_t size = 0;
   while (size < kHeadBytes) {
-    long n = hostfile::ReadSome(file.stream, file.head.data() + size, kHeadBytes - size);
+    long n = hostfile::ReadPiece(file.stream, file.head.data() + size, kHeadBytes - size, why);
     if (n <= 0) break;
     size += std::size_t(n);
   }
@@ -67,7 +67,8 @@ ByteReader FileReader(OpenedFile& file) {
       file.handed += n;
       return long(n);
     }
-    return hostfile::ReadSome(file.stream, buffer, capacity);
+    std::string why;
+    return hostfile::ReadPiece(file.stream, buffer, capacity, why);
   };
 }
 
@@ -79,7 +80,7 @@ AppExportRead ReadFile(const std::string& path, StreamParse parse, const SampleS
     return result;
   }
   result = parse(FileReader(file), sink, unstated);
-  hostfile::CloseStream(file.stream);
+  hostfile::CloseReading(file.stream);
   return result;
 }
 
@@ -185,6 +186,6 @@ AppExportRead ReadAppExport(const std::string& hostPath, const SampleSink& sink,
   }
   // A file of XML or JSON that none of the apps wrote is still no CSV log.
   result.recognised = ShapeOf(file.head) != Shape::Other;
-  hostfile::CloseStream(file.stream);
+  hostfile::CloseReading(file.stream);
   return result;
 }

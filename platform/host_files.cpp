@@ -32,50 +32,24 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Opens a regular file for reading; -1 with `why` set otherwise.
-int OpenRegular(const std::string& path, struct stat& st, std::string& why) {
+}  // namespace
+
+bool ReadRegular(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& why) {
   // O_NONBLOCK: opening a FIFO must not hang; it is refused below.
   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ELOOP)
+    if (errno == ELOOP) {
       why = "is a symbolic link";
-    else
-      Fail(why, "cannot be opened");
-    return -1;
+      return false;
+    }
+    return Fail(why, "cannot be opened");
   }
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     why = "is not a regular file";
-    return -1;
+    return false;
   }
-  return fd;
-}
-
-}  // namespace
-
-bool OpenStream(const std::string& path, ReadStream& stream, std::string& why) {
-  struct stat st {};
-  stream.handle = OpenRegular(path, st, why);
-  return stream.handle >= 0;
-}
-
-long ReadSome(ReadStream& stream, char* buffer, std::size_t capacity) {
-  for (;;) {
-    ssize_t n = read(stream.handle, buffer, capacity);
-    if (n < 0 && errno == EINTR) continue;
-    return long(n);
-  }
-}
-
-void CloseStream(ReadStream& stream) {
-  if (stream.handle >= 0) close(stream.handle);
-  stream.handle = -1;
-}
-
-bool ReadRegular(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& why) {
-  struct stat st {};
-  int fd = OpenRegular(path, st, why);
-  if (fd < 0) return false;
   if (std::size_t(st.st_size) > maxBytes) {
     close(fd);
     why = "is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB";

@@ -234,10 +234,10 @@ TEST_P(AppExport, ImportsIntoANewDatabase) {
     WriteFiles(dir, c.files);
   auto [status, out] = Import(drive, dir / c.open, c.unstated == WeightUnit::Kilograms);
   ASSERT_EQ(status, 0) << out;
-  std::string read = "read: " + std::string(c.format) + ", " + std::to_string(c.samples.size()) +
-                     " weight records from " + (dir / c.open);
-  if (c.otherRecords > 0) read += " (" + std::to_string(c.otherRecords) + " other records passed over)";
-  read += "\n";
+  std::string read = "read: " + std::string(c.format) + ", " + std::to_string(c.samples.size()) + " weights from " +
+                     (dir / c.open) + "\n";
+  if (c.otherRecords > 0)
+    read += "passed over: " + std::to_string(c.otherRecords) + " rows of other tables or other measurements\n";
   EXPECT_NE(out.find(read), std::string::npos) << read << out;
   EXPECT_NE(out.find("days added: " + std::to_string(c.days.size()) + "\n"), std::string::npos) << out;
   EXPECT_EQ(ReadFile(drive / kDta), DatabaseBytes(150, "Ann", c.days));

@@ -268,12 +268,26 @@ int PrinterList(const uint8_t* data, size_t size) {
 }
 
 // A weight log kept in another app, through the reader and the merge into a
-// database of Ann's: the merged file is whole records, its record 1 names its
-// end, and the days it holds are in date order.
+// database of Ann's: the log read in small pieces reads as it does whole,
+// the merged file is whole records, its record 1 names its end, and the days
+// it holds are in date order.
 int WeightLogImport(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (WeightUnit unit : {WeightUnit::Unknown, WeightUnit::Kilograms}) {
-    WeightLog log = ReadWeightLog(bytes, unit, 20240616);
+    const LogOptions options{unit, unit == WeightUnit::Kilograms ? 'D' : char(0), 20240616};
+    WeightLog log = ReadWeightLog(bytes, options);
+    size_t at = 0;
+    WeightLog pieces = ReadWeightLog(
+        [&](std::string_view& piece, std::string&) {
+          piece = bytes.substr(std::min(at, bytes.size()), 7);
+          at += 7;
+          return true;
+        },
+        options);
+    if (pieces.error != log.error || pieces.days.size() != log.days.size() || pieces.weightsRead != log.weightsRead)
+      std::abort();
+    for (char c : log.error)
+      if (static_cast<unsigned char>(c) < 0x20) std::abort();  // messages show control bytes escaped
     for (size_t i = 1; i < log.days.size(); ++i)
       if (log.days[i - 1].day >= log.days[i].day) std::abort();
     std::vector<std::string> records = {" 6             ", " 150           ", "Ann            ",

@@ -1,13 +1,22 @@
-// Importing weight logs of other apps: reading a log of N rows (kilograms,
-// two weights on every tenth day, newest first) and merging its days into a
-// database that already holds every other day. Prints the time of each size
-// and its growth over the size before.
+// Importing weight logs of other apps. In-process: reading a log of N rows
+// (kilograms, two weights on every tenth day, newest first) and merging its
+// days into a database that already holds every other day, with the growth
+// of the time from one size to the next. Whole process: `scalepad-data
+// --import` of a log into a new database beside a plain Python reader
+// (plain_tools.py, the csv module) writing the same records, each the best
+// of five runs, with the peak memory /usr/bin/time reports.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/run_quietly.h"
 #include "export/weight_log.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,8 +31,10 @@ void DateOfDay(long d, int& year, int& month, int& day) {
   day = int(d) + 1;
 }
 
+const char* const kHeading = "Date,\"Weight (kg)\",\"Fat mass (kg)\"\r\n";
+
 std::string Log(long rows) {
-  std::string text = "Date,\"Weight (kg)\",\"Fat mass (kg)\"\r\n";
+  std::string text = kHeading;
   char line[96];
   for (long i = rows - 1; i >= 0; --i) {
     int y, m, d;
@@ -39,6 +50,26 @@ std::string Log(long rows) {
   return text;
 }
 
+// A log of `days` days, newest first, with `perDay` weights a day at
+// different hours, written to `path`; its size in bytes.
+std::size_t WriteLog(const std::string& path, long days, int perDay) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << kHeading;
+  std::size_t size = std::string(kHeading).size();
+  char line[96];
+  for (long i = days - 1; i >= 0; --i) {
+    int y, m, d;
+    DateOfDay(i, y, m, d);
+    for (int k = 0; k < perDay; ++k) {
+      int n = std::snprintf(line, sizeof line, "\"%04d-%02d-%02d %02d:%02ld:00\",%.2f,20.1\r\n", y, m, d, 3 + k,
+                            (i + k) % 60, 70 + ((i + k) % 200) / 10.0);
+      out.write(line, n);
+      size += std::size_t(n);
+    }
+  }
+  return size;
+}
+
 std::vector<std::string> Database(long days) {
   std::vector<std::string> records = {" 3             ", " 150           ", "Ann            "};
   for (long i = 0; i < days; i += 2) {
@@ -51,6 +82,62 @@ std::vector<std::string> Database(long days) {
   return records;
 }
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct ProcessRun {
+  double seconds = 1e9;  // the best of the runs
+  long peakKilobytes = 0;
+  int status = 0;
+};
+
+// Runs `arguments` under /usr/bin/time five times, `before` ahead of each.
+ProcessRun Measure(std::vector<std::string> arguments, const std::string& folder,
+                   const std::vector<std::pair<std::string, std::string>>& environment, void (*before)(const std::string&)) {
+  std::string report = folder + "/time.txt";
+  arguments.insert(arguments.begin(), {"/usr/bin/time", "-f", "%M", "-o", report});
+  ProcessRun run;
+  for (int i = 0; i < 5; ++i) {
+    before(folder);
+    auto start = std::chrono::steady_clock::now();
+    run.status |= Run(arguments, folder, environment);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.seconds = std::min(run.seconds, seconds);
+    run.peakKilobytes = std::max(run.peakKilobytes, std::atol(ReadAll(report).c_str()));
+  }
+  return run;
+}
+
+void FreshDrive(const std::string& folder) {
+  fs::remove_all(folder + "/c");
+  fs::create_directories(folder + "/c/BRODMARK/SCALEPAD");
+  fs::remove(folder + "/plain.dta");
+}
+
+void WholeProcess(long days, int perDay) {
+  std::string folder = (fs::temp_directory_path() / ("scalepad-bench-import-" + std::to_string(days))).string();
+  fs::create_directories(folder);
+  std::size_t bytes = WriteLog(folder + "/log.csv", days, perDay);
+  ProcessRun ours = Measure({SCALEPAD_DATA_PROGRAM, "--import", "log.csv", "--name", "Ann", "--goal", "150"},
+                            folder, {{"SCALEPAD_DRIVE_C", folder + "/c"}, {"SCALEPAD_DATE", "12-31-2099"}}, FreshDrive);
+  std::string database = ReadAll(folder + "/c/BRODMARK/SCALEPAD/SCALEPAD.DTA");
+  ProcessRun python = Measure({"/usr/bin/python3", SCALEPAD_BENCH_DIR "/plain_tools.py", "import", "log.csv", "plain.dta"},
+                              folder, {}, FreshDrive);
+  std::string plain = ReadAll(folder + "/plain.dta");
+  std::printf("import of %7ld rows (%5.1f MB): scalepad-data %7.3f s, %6.1f MB peak; python3 csv %7.3f s, %6.1f MB "
+              "peak; time x%.2f of python; %s\n",
+              days * perDay, double(bytes) / 1e6, ours.seconds, double(ours.peakKilobytes) / 1024, python.seconds,
+              double(python.peakKilobytes) / 1024, ours.seconds / python.seconds,
+              ours.status != 0 || python.status != 0 ? "a run FAILED"
+              : database == plain && !database.empty() ? "the same records"
+                                                       : "the records DIFFER");
+  fs::remove_all(folder);
+}
+
 }  // namespace
 
 int main() {
@@ -59,7 +146,7 @@ int main() {
     std::string log = Log(rows);
     std::vector<std::string> records = Database(rows);
     auto start = std::chrono::steady_clock::now();
-    WeightLog read = ReadWeightLog(log, WeightUnit::Unknown, 20991231);
+    WeightLog read = ReadWeightLog(log, LogOptions{WeightUnit::Unknown, 0, 20991231});
     LogMerge merge = MergeWeightLog(records, read.days);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("import of %6ld days (%7zu bytes): %8.2f ms, %d days added%s", rows, log.size(), ms, merge.added,
@@ -68,5 +155,7 @@ int main() {
     std::printf("\n");
     previous = ms;
   }
+  WholeProcess(36500, 1);
+  WholeProcess(35000, 20);
   return 0;
 }

@@ -83,7 +83,7 @@ Figures Measure(const Job& job, const std::string& database, const std::string& 
     if (!other.empty()) WriteBytes(other, otherContent);
     for (const char* stale : {"SCALEPAD.BAK", "SCALEPAD.BKK", "PLAIN.BAK", "PLAIN.BKK"})
       fs::remove(fs::path(database).parent_path() / stale);
-    ProcessWrites writes;
+    ProcessUsage writes;
     auto start = std::chrono::steady_clock::now();
     int status = Run(job.command, job.directory, job.environment, &writes);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,6 +1,7 @@
 #include "bench/run_quietly.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +9,7 @@
 #include <fstream>
 
 int Run(const std::vector<std::string>& arguments, const std::string& directory,
-        const std::vector<std::pair<std::string, std::string>>& environment, ProcessWrites* writes) {
+        const std::vector<std::pair<std::string, std::string>>& environment, ProcessUsage* usage) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
@@ -22,7 +23,7 @@ int Run(const std::vector<std::string>& arguments, const std::string& directory,
     execvp(argv[0], argv.data());
     _exit(127);
   }
-  if (writes != nullptr) {
+  if (usage != nullptr) {
     // Ended but not yet reaped: its counters are still there to read.
     siginfo_t info{};
     waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
@@ -30,11 +31,13 @@ int Run(const std::vector<std::string>& arguments, const std::string& directory,
     std::string name;
     long long value = 0;
     while (io >> name >> value) {
-      if (name == "write_bytes:") writes->storageBytes = value;
-      if (name == "wchar:") writes->callBytes = value;
+      if (name == "write_bytes:") usage->storageBytes = value;
+      if (name == "wchar:") usage->callBytes = value;
     }
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage resources {};
+  wait4(pid, &status, 0, &resources);
+  if (usage != nullptr) usage->peakKilobytes = resources.ru_maxrss;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -10,19 +10,23 @@
 #include "database/dates.h"
 #include "database/number_text.h"
 #include "database/safe_replace.h"
+#include "export/app_exports.h"
 #include "export/dated_csv.h"
+#include "export/day_collector.h"
+#include "export/weight_samples.h"
 #include "install/install_directory.h"
 #include "platform/database_lock.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
+#include "platform/host_reading.h"
 
 namespace {
 
 const char* const kDatabase = "SCALEPAD.DTA";
 const char* const kBackup = "SCALEPAD.BKK";
 const char* const kTemporary = "BRODMARK.$$$";
-constexpr std::size_t kMaxLogBytes = 16u << 20;
+constexpr std::size_t kLogPieceBytes = 1u << 16;
 constexpr int kScratchFile = 15;
 
 int Refuse(const std::string& message) {
@@ -152,7 +156,11 @@ bool ReplaceDatabase(const std::string& bytes, std::string& why) {
 }
 
 void PrintSummary(const ImportRequest& request, const WeightLog& log, const LogMerge& merge) {
-  std::printf("read: %d rows from %s (dates %s)\n", log.rowsRead, request.file.c_str(), log.dateOrder.c_str());
+  std::printf("read: %s, %d weights from %s", log.format.c_str(), log.weightsRead, ShownText(request.file).c_str());
+  if (!log.dateOrder.empty()) std::printf(" (dates %s)", log.dateOrder.c_str());
+  std::printf("\n");
+  if (log.otherRows > 0) std::printf("passed over: %d rows of other tables or other measurements\n", log.otherRows);
+  if (log.interpolated > 0) std::printf("left out: %d weights the file marks as interpolated, not weighed\n", log.interpolated);
   if (log.convertedFromKilograms > 0)
     std::printf("converted: %d weights from kilograms, rounded to whole pounds\n", log.convertedFromKilograms);
   if (log.roundedPounds > 0) std::printf("rounded: %d weights to whole pounds\n", log.roundedPounds);
@@ -161,7 +169,46 @@ void PrintSummary(const ImportRequest& request, const WeightLog& log, const LogM
               log.secondOfDay);
   std::printf("out of range: %d weights outside %d to %d lbs\n", log.outOfRange, kLowestPounds, kHighestPounds);
   if (log.withoutWeight > 0) std::printf("without a weight: %d rows\n", log.withoutWeight);
-  if (log.dateOutside > 0) std::printf("dates outside 01-01-1980 to today: %d rows\n", log.dateOutside);
+  if (log.dateOutside > 0) std::printf("dates outside 01-01-1980 to today: %d weights\n", log.dateOutside);
+}
+
+// The log as days: an app's own export, else a CSV log read in pieces. A
+// refusal's message begins with the file's name.
+WeightLog ReadLog(const ImportRequest& request, int today) {
+  DayCollector collector = StartDays(today);
+  // The readers of app exports (Apple Health's XML or zip, Fitbit's JSON
+  // files, folders and archives) are tried first. A Fitbit export states no
+  // unit: its account's, pounds unless the user says --kg.
+  AppExportRead app =
+      ReadAppExport(request.file, [&collector](const WeightSample& s) { CollectSample(collector, s); },
+                    request.unit == WeightUnit::Unknown ? WeightUnit::Pounds : request.unit);
+  std::string file = ShownText(request.file);
+  if (app.recognised) {
+    WeightLog log = app.error.empty() ? FinishDays(collector, request.unit) : WeightLog{};
+    if (!app.error.empty()) log.error = app.error;
+    if (!log.error.empty()) log.error = file + ": " + log.error;
+    log.format = app.format;
+    log.weightsRead = int(app.records);
+    log.otherRows = int(app.otherRecords);
+    return log;
+  }
+  hostfile::ReadingFile reading;
+  WeightLog log;
+  std::string why;
+  if (!hostfile::OpenForReading(request.file, reading, why)) {
+    log.error = file + " " + why;
+    return log;
+  }
+  std::vector<char> buffer(kLogPieceBytes);
+  LogPieces next = [&](std::string_view& piece, std::string& error) {
+    long n = hostfile::ReadPiece(reading, buffer.data(), buffer.size(), error);
+    piece = n > 0 ? std::string_view(buffer.data(), std::size_t(n)) : std::string_view();
+    return n >= 0;
+  };
+  log = ReadWeightLog(next, LogOptions{request.unit, request.dateOrder, today});
+  hostfile::CloseReading(reading);
+  if (!log.error.empty()) log.error = file + ": " + log.error;
+  return log;
 }
 
 }  // namespace
@@ -197,9 +244,9 @@ int ImportWeightLog(const ImportRequest& request) {
 namespace {
 
 int ImportInto(const ImportRequest& request, bool& newFolder) {
-  std::string bytes, why;
-  if (!hostfile::ReadRegular(request.file, kMaxLogBytes, bytes, why))
-    return Refuse(request.file + " " + why + "; nothing was changed");
+  std::string why;
+  WeightLog log = ReadLog(request, Today());
+  if (!log.error.empty()) return Refuse(log.error + "; nothing was changed");
   // A first import on a fresh machine makes the folder the database lives in.
   if (!EnterFolder()) {
     if (request.name.empty() || request.goal.empty())
@@ -219,9 +266,6 @@ int ImportInto(const ImportRequest& request, bool& newFolder) {
   if (lock == DatabaseLock::TakenByAnother)
     return Refuse("SCALEPAD is running: end it first; nothing was changed");
   if (lock != DatabaseLock::Held) return Refuse(std::string("cannot lock ") + kInstallDirectory + "; nothing was changed");
-
-  WeightLog log = ReadWeightLog(bytes, request.unit, Today());
-  if (!log.error.empty()) return Refuse(request.file + ": " + log.error + "; nothing was changed");
 
   int error = 0;
   bool exists = DatabaseExists(error);

@@ -11,6 +11,7 @@
 struct ImportRequest {
   std::string file;  // host path of the log
   WeightUnit unit = WeightUnit::Unknown;
+  char dateOrder = 0;  // 'M' --mdy, 'D' --dmy, 0: from the dates
   std::string name;  // for a new database only
   std::string goal;
 };

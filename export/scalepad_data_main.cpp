@@ -1,6 +1,6 @@
 // scalepad-data: the launcher's commands that work on the installed database
 // from the host side, without the window:
-//   scalepad-data --import FILE [--kg|--lb] [--name NAME --goal LBS]
+//   scalepad-data --import FILE [--kg|--lb] [--mdy|--dmy] [--name NAME --goal LBS]
 //   scalepad-data --export-csv FILE
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +20,7 @@ std::string Absolute(const char* path) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: scalepad --import FILE [--kg|--lb] [--name NAME --goal LBS]\n"
+               "usage: scalepad --import FILE [--kg|--lb] [--mdy|--dmy] [--name NAME --goal LBS]\n"
                "       scalepad --export-csv FILE\n");
   return 2;
 }
@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     std::string option = argv[i];
     if ((option == "--kg" || option == "--lb") && request.unit == WeightUnit::Unknown)
       request.unit = option == "--kg" ? WeightUnit::Kilograms : WeightUnit::Pounds;
+    else if ((option == "--mdy" || option == "--dmy") && request.dateOrder == 0)
+      request.dateOrder = option == "--mdy" ? 'M' : 'D';
     else if (option == "--name" && i + 1 < argc)
       request.name = argv[++i];
     else if (option == "--goal" && i + 1 < argc)

@@ -3,6 +3,7 @@
 // records of SCALEPAD.DTA.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,13 @@ struct LogDay {
 
 struct WeightLog {
   std::string error;             // why the file was refused; "" when it was read
-  std::string dateOrder;         // "YYYY-MM-DD", "M/D/Y" or "D.M.Y" (as found)
+  std::string format;            // the kind of file recognised ("Garmin Connect export")
+  std::string dateOrder;         // "YYYY-MM-DD", "M/D/Y", "D.M.Y", "month names", ... (as found)
   std::vector<LogDay> days;      // ascending, one per day
-  int rowsRead = 0;              // data rows below the heading
+  int rowsRead = 0;              // rows of the weight table below its heading
+  int weightsRead = 0;           // weights read (before the one of each day is chosen)
+  int otherRows = 0;             // rows of other tables and other measurements, passed over
+  int interpolated = 0;          // weights the file marks as filled in, not weighed
   int convertedFromKilograms = 0;
   int roundedPounds = 0;         // pound values with a fraction
   int outOfRange = 0;            // outside 90..500 lbs
@@ -28,13 +33,28 @@ struct WeightLog {
   int dateOutside = 0;           // before 01-01-1980 or after today
 };
 
+// How to read a log: the unit the user named (Unknown: from the file), the
+// order of a/b/year dates the user named ('M' month first, 'D' day first, 0:
+// from the dates), and today as YYYYMMDD, the last day taken.
+struct LogOptions {
+  WeightUnit unit = WeightUnit::Unknown;
+  char dateOrder = 0;
+  int today = 0;
+};
+
 constexpr int kLowestPounds = 90;
 constexpr int kHighestPounds = 500;
 constexpr int kFirstLogDay = 19800101;
 
-// Reads a log. `given` is the unit the user named (Unknown: from the file);
-// `today` is YYYYMMDD, the last day taken.
-WeightLog ReadWeightLog(std::string_view bytes, WeightUnit given, int today);
+// Reads a CSV or TSV log as a stream: `next` gives the following piece of
+// the file each time it is called, an empty one at its end (and false when
+// the file cannot be read, with `why`). Only one piece is held at a time.
+using LogPieces = std::function<bool(std::string_view& piece, std::string& why)>;
+WeightLog ReadWeightLog(const LogPieces& next, const LogOptions& options);
+WeightLog ReadWeightLog(std::string_view bytes, const LogOptions& options);
+
+// A text from a file as a message shows it: control bytes and NUL as \xNN.
+std::string ShownText(std::string_view text);
 
 // Day numbers YYYYMMDD and the MM-DD-YYYY texts of the records; 0 when the
 // text is no valid date.
@@ -45,11 +65,17 @@ bool ValidDay(int year, int month, int day);
 // The cells of a log: a date with an optional time of day, a weight.
 struct DateCell {
   bool ok = false;
-  char form = 0;     // 'I' year first, 'P' a/b/year with "/" or "-", 'D' a.b.year
-  int year = 0, first = 0, second = 0;
-  int seconds = -1;  // time of day, -1 when none is given
+  // 'I' year first, 'P' a/b/year with "/" or "-", 'D' a.b.year, 'N' a month
+  // name, 'U' Unix seconds or milliseconds, 'T' a time of day alone.
+  char form = 0;
+  int year = 0, first = 0, second = 0;  // 'N', 'U' and 'I': first = month, second = day
+  int seconds = -1;                     // time of day, -1 when none is given
+  bool unknownMonthName = false;        // a word where a month name goes, in no language read
 };
 DateCell ParseDateCell(std::string_view text);
+
+// The languages whose month names dates may hold, for messages.
+extern const char* const kMonthNameLanguages;
 
 struct WeightCell {
   bool ok = false;
@@ -59,9 +85,24 @@ struct WeightCell {
 };
 WeightCell ParseWeightCell(std::string_view text);
 
-// Heading names: the column's meaning and the unit it names.
-enum class Column { Other, Date, Weight };
+// A unit as a cell, a column or a "#Units:" line names it ("kg", "lbs").
+WeightUnit UnitWord(std::string_view word);
+
+// Heading names: the column's meaning and the unit it names. A long table
+// has a Kind column naming what each row measures and a Value column.
+enum class Column { Other, Date, Weight, Kind, Value, Unit, Interpolated, TimeOffset };
 Column ColumnOf(std::string_view heading, WeightUnit& unit, int& rank);
+
+// A heading name made plain: lower case, a unit mark and an app's prefix
+// ("com.samsung.health.weight.") taken off.
+std::string PlainHeading(std::string_view heading);
+
+// True when a Kind cell names the body weight ("Weight", "HKQuantityTypeIdentifierBodyMass").
+bool NamesBodyWeight(std::string_view kind);
+
+// The heading names taken for the date and the weight, for messages.
+std::string DateHeadingNames();
+std::string WeightHeadingNames();
 
 // The merge into a database: `records` are records 1..end of SCALEPAD.DTA as
 // read (15 bytes each). Days the database has (a no-weight mark's too) keep

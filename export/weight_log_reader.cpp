@@ -1,57 +1,46 @@
-// Reading a weight log: the rows (through libcsv), the heading, the date
-// order, the units, and one weight per day.
+// Reading a weight log as a stream: the kind of file from its first bytes,
+// the separator, and the rows through libcsv, fed one file line at a time so
+// that each row knows the line it began on.
 #include <csv.h>
 
-#include <algorithm>
-#include <cmath>
-#include <map>
-#include <tuple>
+#include <memory>
 
-#include "export/weight_log.h"
+#include "export/weight_log_reading.h"
 
 namespace {
 
-constexpr double kPoundsPerKilogram = 2.20462262185;
-constexpr int kHeadingSearchRows = 10;  // a preamble of a few lines is skipped
-
-struct Row {
-  int number = 0;  // counted from 1 over the rows that are not blank
-  std::vector<std::string> cells;
-};
-
-struct Rows {
-  std::vector<Row> rows;
-  Row current;
-};
+constexpr std::size_t kSeparatorSearchBytes = 1u << 20;
+constexpr std::size_t kLongestRow = 1u << 20;
 
 void AddCell(void* text, std::size_t length, void* data) {
-  auto* rows = static_cast<Rows*>(data);
-  rows->current.cells.emplace_back(text == nullptr ? "" : std::string(static_cast<char*>(text), length));
+  auto* r = static_cast<Reading*>(data);
+  if (r->cellCount == r->cells.size()) r->cells.emplace_back();
+  std::string& cell = r->cells[r->cellCount++];
+  if (text == nullptr) cell.clear();
+  else cell.assign(static_cast<const char*>(text), length);
 }
 
 void EndRow(int, void* data) {
-  auto* rows = static_cast<Rows*>(data);
-  Row row = std::move(rows->current);
-  rows->current = Row{};
-  bool blank = std::all_of(row.cells.begin(), row.cells.end(), [](const std::string& c) {
-    return c.find_first_not_of(" \t") == std::string::npos;
-  });
-  if (blank || (!row.cells.empty() && !row.cells[0].empty() && row.cells[0][0] == '#')) return;  // comments
-  row.number = int(rows->rows.size()) + 1;
-  rows->rows.push_back(std::move(row));
+  auto* r = static_cast<Reading*>(data);
+  r->rowOpen = false;
+  r->rowBytes = 0;
+  if (!r->stop) ProcessRow(*r);
+  r->cellCount = 0;
 }
 
 int OnlySpace(unsigned char c) { return c == ' '; }
 
-// The separator of the first line that is not blank or a comment: the most
-// frequent of tab, semicolon and comma outside quotes (a tie goes to the
-// semicolon over the comma, which may be a decimal comma).
-unsigned char Separator(std::string_view text) {
+// The separator of the first line that has one and is not blank or a
+// comment: the most frequent of tab, semicolon and comma outside quotes (a
+// tie goes to the semicolon over the comma, which may be a decimal comma).
+// 0 while no such line is complete and more bytes may come.
+unsigned char Separator(std::string_view text, bool all) {
   std::size_t at = 0;
-  for (;;) {
+  while (at < text.size()) {
     std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos && !all) return 0;
     std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    if (line.find_first_not_of(" \t\r") != std::string_view::npos && line[0] != '#') {
+    if (!Blank(line) && line[0] != '#') {
       int tabs = 0, semicolons = 0, commas = 0;
       bool quoted = false;
       for (char c : line) {
@@ -61,262 +50,156 @@ unsigned char Separator(std::string_view text) {
       }
       if (tabs > 0 && tabs >= semicolons && tabs >= commas) return '\t';
       if (semicolons > 0 && semicolons >= commas) return ';';
-      return ',';
+      if (commas > 0) return ',';
     }
-    if (end == std::string_view::npos) return ',';
+    if (end == std::string_view::npos) break;
     at = end + 1;
   }
+  return all ? ',' : 0;
 }
 
-bool ReadRows(std::string_view text, Rows& rows) {
-  csv_parser parser;
-  if (csv_init(&parser, 0) != 0) return false;
-  unsigned char separator = Separator(text);
-  csv_set_delim(&parser, separator);
-  if (separator == '\t') csv_set_space_func(&parser, OnlySpace);
-  bool ok = csv_parse(&parser, text.data(), text.size(), AddCell, EndRow, &rows) == text.size();
-  ok = csv_fini(&parser, AddCell, EndRow, &rows) == 0 && ok;
-  csv_free(&parser);
-  return ok;
-}
-
-struct Layout {
-  int headingRow = -1;  // index into rows; -1: no heading, the data start at once
-  int dateColumn = -1, weightColumn = -1;
-  WeightUnit unit = WeightUnit::Unknown;
-};
-
-// A weight column in pounds wins over one in kilograms, and either over one
-// with no unit (a log with both gives the exact pounds).
-int UnitPreference(WeightUnit unit) {
-  return unit == WeightUnit::Pounds ? 0 : unit == WeightUnit::Kilograms ? 1 : 2;
-}
-
-bool FindHeading(const Row& row, Layout& layout) {
-  int dateRank = 1 << 30, weightRank = 1 << 30;
-  Layout found;
-  for (int c = 0; c < int(row.cells.size()); ++c) {
-    WeightUnit unit;
-    int rank;
-    Column column = ColumnOf(row.cells[std::size_t(c)], unit, rank);
-    if (column == Column::Date && rank < dateRank) {
-      dateRank = rank;
-      found.dateColumn = c;
-    } else if (column == Column::Weight) {
-      int preference = UnitPreference(unit) * 1000 + rank;
-      if (preference < weightRank) {
-        weightRank = preference;
-        found.weightColumn = c;
-        found.unit = unit;
-      }
+// Lines end at LF, CR LF or a lone CR (as libcsv ends its rows), each
+// possibly split between two pieces.
+void FeedLines(Reading& r, std::string_view data) {
+  std::size_t at = 0;
+  while (at < data.size() && !r.stop) {
+    std::size_t stop = data.find_first_of("\r\n", at);
+    std::size_t end = stop == std::string_view::npos ? data.size() : stop + 1;
+    std::string_view piece = data.substr(at, end - at);
+    bool ends = stop != std::string_view::npos;
+    bool restOfCrLf = r.afterCr && piece == "\n";
+    // A line may come in several pieces: it is blank when all of them are.
+    if (!Blank(piece)) {
+      if (!r.rowOpen) r.rowOpen = true, r.rowLine = r.line;
+      r.lineHasText = true;
+    } else if (ends && !restOfCrLf && !r.lineHasText && !r.rowOpen) {
+      r.blankSeen = true;
     }
-  }
-  if (found.dateColumn < 0 || found.weightColumn < 0) return false;
-  found.headingRow = layout.headingRow;
-  layout = found;
-  return true;
-}
-
-bool FindLayout(const std::vector<Row>& rows, Layout& layout) {
-  for (int r = 0; r < int(rows.size()) && r < kHeadingSearchRows; ++r) {
-    layout.headingRow = r;
-    if (FindHeading(rows[std::size_t(r)], layout)) return true;
-  }
-  // No heading: a plain "date,weight" list.
-  if (!rows.empty() && rows[0].cells.size() >= 2 && ParseDateCell(rows[0].cells[0]).ok &&
-      ParseWeightCell(rows[0].cells[1]).ok) {
-    layout = Layout{-1, 0, 1, WeightUnit::Unknown};
-    return true;
-  }
-  return false;
-}
-
-std::string Quoted(const std::string& text) { return "\"" + text.substr(0, 40) + "\""; }
-
-std::string RowError(const Row& row, const std::string& what) {
-  return "row " + std::to_string(row.number) + ": " + what;
-}
-
-const std::string kAskIso = " (save the log with dates as YYYY-MM-DD to import it)";
-
-// Which of a/b/year is the month: 'M' month first, 'D' day first. Decided by
-// the dates themselves; a file whose dates could be read both ways is refused.
-bool DecideOrder(const std::vector<DateCell>& dates, char& order, std::string& error) {
-  bool dayFirst = false, monthFirst = false, twoWays = false;
-  char form = 0;
-  for (const DateCell& d : dates) {
-    if (form != 0 && d.form != form) {
-      error = "the dates are written in more than one form" + kAskIso;
-      return false;
+    // A row of a weight log is short: a longer one (a giant quoted cell,
+    // say) is refused before it fills the memory.
+    if (r.rowOpen && (r.rowBytes += piece.size()) > kLongestRow) {
+      RefuseLog(r, AtLine(r.rowLine) + "a row of more than 1 MiB: this is not a weight log");
+      return;
     }
-    form = d.form;
-    if (d.form == 'I') continue;
-    dayFirst |= d.first > 12;
-    monthFirst |= d.second > 12;
-    twoWays |= d.first != d.second;
+    if (csv_parse(&r.parser, piece.data(), piece.size(), AddCell, EndRow, &r) != piece.size())
+      RefuseLog(r, AtLine(r.line) + "the file cannot be read as CSV");
+    if (ends && !restOfCrLf) ++r.line, r.lineHasText = false;
+    if (!piece.empty()) r.afterCr = piece.back() == '\r';
+    at = end;
   }
-  if (form == 'I') order = 'I';
-  else if (form == 'D') order = 'D';  // day.month.year is the only order written with dots
-  else if (dayFirst && monthFirst) {
-    error = "the dates are month/day/year in some rows and day/month/year in others" + kAskIso;
-    return false;
-  } else if (dayFirst) order = 'D';
-  else if (monthFirst || !twoWays) order = 'M';
-  else {
-    error = "the dates can be read as month/day/year or as day/month/year: no day is after the 12th" + kAskIso;
+}
+
+// What the first bytes say of the file as a whole; false when it is refused.
+bool CheckStart(Reading& r) {
+  std::string_view head = r.head;
+  if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") {
+    RefuseLog(r, "the file is in UTF-16: save it as UTF-8 or plain text");
     return false;
   }
-  return true;
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") r.head.erase(0, 3);
+  head = r.head;
+  std::size_t first = head.find_first_not_of(" \t\r\n");
+  char c = first == std::string_view::npos ? 0 : head[first];
+  if (head.substr(0, 4) == "PK\x03\x04")
+    RefuseLog(r, "this is a zip archive without an Apple Health export or Fitbit weight files in it");
+  else if (c == '<')
+    RefuseLog(r, "this is an XML file that is not an Apple Health export (export.xml)");
+  else if (c == '{' || c == '[')
+    RefuseLog(r, "this is a JSON file that is not a Fitbit weight export (weight-YYYY-MM-DD.json)");
+  return !r.stop;
 }
 
-std::string OrderName(char order, char form) {
-  if (order == 'I') return "YYYY-MM-DD";
-  if (form == 'D') return "D.M.Y";
-  return order == 'D' ? "D/M/Y" : "M/D/Y";
+void Begin(Reading& r, bool all) {
+  all = all || r.head.size() >= kSeparatorSearchBytes;
+  if (!r.begun) {
+    // The kind of file shows in its first bytes and its first character.
+    if (!all && (r.head.size() < 4 || Blank(r.head))) return;
+    r.begun = true;
+    if (!CheckStart(r)) return;
+  }
+  unsigned char separator = Separator(r.head, all);
+  if (separator == 0) return;
+  if (csv_init(&r.parser, 0) != 0) {
+    RefuseLog(r, "the file cannot be read as CSV (out of memory)");
+    return;
+  }
+  csv_set_delim(&r.parser, separator);
+  if (separator == '\t') csv_set_space_func(&r.parser, OnlySpace);
+  r.parserReady = true;
+  std::string head = std::move(r.head);
+  r.head.clear();
+  FeedLines(r, head);
 }
 
-struct Entry {
-  int day;
-  int seconds;
-  int sequence;
-  int pounds;
-};
-
-// The unit of one value: what the cell says, else what the heading or the
-// user says (which must agree).
-bool UnitOf(const WeightCell& cell, WeightUnit heading, WeightUnit given, WeightUnit& unit) {
-  unit = cell.unit != WeightUnit::Unknown ? cell.unit : given != WeightUnit::Unknown ? given : heading;
-  return !(given != WeightUnit::Unknown && cell.unit != WeightUnit::Unknown && cell.unit != given);
+void Feed(Reading& r, std::string_view piece) {
+  if (r.parserReady) {
+    FeedLines(r, piece);
+    return;
+  }
+  r.head.append(piece);
+  Begin(r, false);
 }
 
-const char* UnitName(WeightUnit unit) { return unit == WeightUnit::Kilograms ? "kilograms" : "pounds"; }
-
-std::string Cell(const Row& row, int column) {
-  return std::size_t(column) < row.cells.size() ? row.cells[std::size_t(column)] : "";
-}
-
-// First pass: every date of the data rows is read, so that their order is
-// known before any of them is taken.
-bool ReadDates(const Rows& rows, const Layout& layout, WeightLog& log, std::vector<const Row*>& data,
-               std::vector<DateCell>& dates) {
-  for (std::size_t r = std::size_t(layout.headingRow + 1); r < rows.rows.size(); ++r) {
-    const Row& row = rows.rows[r];
-    ++log.rowsRead;
-    DateCell date = ParseDateCell(Cell(row, layout.dateColumn));
-    if (!date.ok) {
-      log.error = RowError(row, "the date " + Quoted(Cell(row, layout.dateColumn)) + " is not understood");
-      return false;
-    }
-    data.push_back(&row);
-    dates.push_back(date);
+WeightLog Finish(Reading& r) {
+  if (!r.stop && !r.parserReady) Begin(r, true);
+  if (r.parserReady) {
+    if (!r.stop && csv_fini(&r.parser, AddCell, EndRow, &r) != 0) RefuseLog(r, "the file cannot be read as CSV");
+    csv_free(&r.parser);
   }
-  return true;
-}
-
-// The weight of one row in whole pounds (0 when the row is left out and
-// counted); false when the row refuses the file.
-bool RowPounds(const Row& row, const Layout& layout, WeightUnit given, WeightLog& log, int& pounds) {
-  pounds = 0;
-  std::string text = Cell(row, layout.weightColumn);
-  WeightCell weight = ParseWeightCell(text);
-  if (!weight.ok) {
-    log.error = RowError(row, "the weight " + Quoted(text) + " is not understood");
-    return false;
+  if (r.stop) return std::move(r.log);
+  if (!r.tableFound) {
+    RefuseLog(r, NoTableMessage(r));
+    return std::move(r.log);
   }
-  if (weight.empty) {
-    ++log.withoutWeight;
-    return true;
-  }
-  WeightUnit unit;
-  if (!UnitOf(weight, layout.unit, given, unit)) {
-    log.error = RowError(row, "the weight " + Quoted(text) + " is not in " + UnitName(given));
-    return false;
-  }
-  if (unit == WeightUnit::Unknown) {
-    log.error = "the file does not say whether the weights are kilograms or pounds: give --kg or --lb";
-    return false;
-  }
-  double value = weight.value;
-  if (unit == WeightUnit::Kilograms) {
-    value *= kPoundsPerKilogram;
-    ++log.convertedFromKilograms;
-  } else if (value != std::floor(value)) {
-    ++log.roundedPounds;
-  }
-  double whole = std::floor(value + 0.5);  // half up
-  if (whole < kLowestPounds || whole > kHighestPounds) {
-    ++log.outOfRange;
-    return true;
-  }
-  pounds = int(whole);
-  return true;
-}
-
-// The last weight of a day: by its time where the log gives one, else by
-// the log's own order (which runs backwards when the log starts with its
-// newest day).
-void KeepLastOfEachDay(std::vector<Entry> entries, WeightLog& log) {
-  bool backwards = entries.size() > 1 && entries.front().day > entries.back().day;
-  std::map<int, Entry> last;
-  for (Entry e : entries) {
-    if (backwards) e.sequence = -e.sequence;
-    auto [at, inserted] = last.emplace(e.day, e);
-    if (inserted) continue;
-    ++log.secondOfDay;
-    if (std::tie(e.seconds, e.sequence) > std::tie(at->second.seconds, at->second.sequence)) at->second = e;
-  }
-  for (const auto& [day, e] : last) log.days.push_back({day, e.pounds});
+  TakeDays(r);
+  return std::move(r.log);
 }
 
 }  // namespace
 
-WeightLog ReadWeightLog(std::string_view bytes, WeightUnit given, int today) {
-  WeightLog log;
-  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
-    log.error = "the file is in UTF-16: save it as UTF-8 or plain text";
-    return log;
-  }
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  Rows rows;
-  Layout layout;
-  if (!ReadRows(bytes, rows)) {
-    log.error = "the file cannot be read as CSV";
-    return log;
-  }
-  if (!FindLayout(rows.rows, layout)) {
-    log.error = "no date column and weight column found (a heading such as \"date,weight\" is needed)";
-    return log;
-  }
-  if (given != WeightUnit::Unknown && layout.unit != WeightUnit::Unknown && given != layout.unit) {
-    log.error = std::string("the weight column is in ") + UnitName(layout.unit) + ", the option says " +
-                UnitName(given);
-    return log;
-  }
-  std::vector<const Row*> data;
-  std::vector<DateCell> dates;
-  char order = 'I';
-  if (!ReadDates(rows, layout, log, data, dates) || !DecideOrder(dates, order, log.error)) return log;
-  log.dateOrder = OrderName(order, dates.empty() ? 'I' : dates[0].form);
+std::string QuotedCell(std::string_view text) {
+  std::string shown = ShownText(text.substr(0, 40));
+  return "\"" + shown + (text.size() > 40 ? "...\"" : "\"");
+}
 
-  std::vector<Entry> entries;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    const Row& row = *data[i];
-    const DateCell& d = dates[i];
-    int month = order == 'D' ? d.second : d.first;
-    int day = order == 'D' ? d.first : d.second;
-    if (!ValidDay(d.year, month, day)) {
-      log.error = RowError(row, "the date " + Quoted(Cell(row, layout.dateColumn)) + " is no day of the calendar");
-      return log;
+bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+std::string AtLine(long line) { return "line " + std::to_string(line) + ": "; }
+
+const char* UnitNoun(WeightUnit unit) { return unit == WeightUnit::Kilograms ? "kilograms" : "pounds"; }
+
+void RefuseLog(Reading& r, const std::string& message) {
+  if (r.stop) return;
+  r.log.error = message;
+  r.stop = true;
+}
+
+WeightLog ReadWeightLog(const LogPieces& next, const LogOptions& options) {
+  auto r = std::make_unique<Reading>();
+  r->options = options;
+  r->collectors[kMonthFirst] = StartDays(options.today);
+  r->collectors[kDayFirst] = StartDays(options.today);
+  for (;;) {
+    std::string_view piece;
+    std::string why;
+    if (!next(piece, why)) {
+      RefuseLog(*r, "the file " + why);
+      break;
     }
-    int key = d.year * 10000 + month * 100 + day;
-    if (key < kFirstLogDay || key > today) {
-      ++log.dateOutside;
-      continue;
-    }
-    int pounds = 0;
-    if (!RowPounds(row, layout, given, log, pounds)) return log;
-    if (pounds > 0) entries.push_back({key, d.seconds, int(i), pounds});
+    if (piece.empty()) break;
+    Feed(*r, piece);
+    if (r->stop) break;
   }
-  KeepLastOfEachDay(std::move(entries), log);
-  return log;
+  return Finish(*r);
+}
+
+WeightLog ReadWeightLog(std::string_view bytes, const LogOptions& options) {
+  bool given = false;
+  return ReadWeightLog(
+      [&](std::string_view& piece, std::string&) {
+        piece = given ? std::string_view() : bytes;
+        given = true;
+        return true;
+      },
+      options);
 }

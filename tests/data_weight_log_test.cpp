@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/day_collector.h"
 #include "export/weight_log.h"
 #include "platform/database_lock.h"
 #include "tests/support/run_program.h"
@@ -21,6 +23,7 @@ namespace {
 
 using namespace testing_support;
 using Days = std::vector<std::pair<std::string, int>>;
+using namespace std::string_literals;
 
 struct DataRun {
   int status = -1;
@@ -29,11 +32,13 @@ struct DataRun {
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-// Runs scalepad-data with drive C at `c` and the DOS date `date` (after the
-// shell commands `before`, such as a umask).
+// Runs scalepad-data with drive C at `c`, the DOS date `date` and the time
+// zone `zone` (Unix times and UTC times are taken in the local zone), after
+// the shell commands `before` (such as a umask).
 DataRun RunData(const std::vector<std::string>& arguments, const TempDir& c, const std::string& date,
-                const TempDir& work, const std::string& before = "true") {
-  std::string command = before + " && cd " + Quote(work.path()) + " && env -i PATH=/usr/bin:/bin SCALEPAD_DRIVE_C=" +
+                const TempDir& work, const std::string& zone = "UTC0", const std::string& before = "true") {
+  std::string command = before + " && cd " + Quote(work.path()) + " && env -i PATH=/usr/bin:/bin TZ=" + Quote(zone) +
+                        " SCALEPAD_DRIVE_C=" +
                         Quote(c.path()) + " SCALEPAD_DATE=" + date + " " + Quote(SCALEPAD_DATA_PROGRAM);
   for (const std::string& a : arguments) command += " " + Quote(a);
   command += " > " + Quote(work / "run.log") + " 2>&1";
@@ -49,6 +54,12 @@ void Install(const TempDir& c, const std::string& database = "") {
 
 const char* const kDta = "BRODMARK/SCALEPAD/SCALEPAD.DTA";
 const char* const kBkk = "BRODMARK/SCALEPAD/SCALEPAD.BKK";
+
+std::string RecordIsoDate(int day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day / 10000, (day / 100) % 100, day % 100);
+  return text;
+}
 
 struct LogCase {
   const char* name;
@@ -69,7 +80,7 @@ const LogCase kLogCases[] = {
      {},
      0,
      {{"01-15-2024", 182}, {"01-16-2024", 179}},
-     {"read: 3 rows from ", "(dates YYYY-MM-DD)", "converted: 3 weights from kilograms, rounded to whole pounds",
+     {"read: Withings export, 3 weights from ", "(dates YYYY-MM-DD)", "converted: 3 weights from kilograms, rounded to whole pounds",
       "days added: 2", "days skipped: 0 already in the database, 1 a second weight of a day",
       "out of range: 0 weights outside 90 to 500 lbs", "written: C:\\BRODMARK\\SCALEPAD\\SCALEPAD.DTA (new)"}},
     {"MonthDayYearPoundsRoundedAndOutOfRange",
@@ -78,7 +89,7 @@ const LogCase kLogCases[] = {
      {"--lb"},
      0,
      {{"01-13-2024", 179}, {"01-15-2024", 181}, {"01-16-2024", 179}},
-     {"read: 4 rows", "(dates M/D/Y)", "rounded: 2 weights to whole pounds", "days added: 3",
+     {"read: CSV log, 4 weights", "(dates M/D/Y)", "rounded: 2 weights to whole pounds", "days added: 3",
       "out of range: 1 weights outside 90 to 500 lbs"}},
     {"GermanTabsDecimalCommaEmptyWeight",
      "Datum\tGewicht (kg)\n15.01.2024\t82,5\n16.01.2024\t\n17.01.2024\t81,0\n",
@@ -103,13 +114,133 @@ const LogCase kLogCases[] = {
      {"--lb"},
      0,
      {{"01-15-2024", 153}},
-     {"read: 2 rows", "days skipped: 0 already in the database, 1 a second weight of a day"}},
+     {"read: CSV log without a heading, 2 weights", "days skipped: 0 already in the database, 1 a second weight of a day"}},
+    {"LibreOfficeUsTwoDigitYears",
+     "Date,Weight\n11/01/23,193.9\n11/13/23,192.4\n",
+     {"--lb"},
+     0,
+     {{"11-01-2023", 194}, {"11-13-2023", 192}},
+     {"read: CSV log, 2 weights", "(dates M/D/Y)", "days added: 2"}},
+    {"LibreOfficeGermanTwoDigitYears",
+     "Datum;Gewicht\n01.10.23;101,5\n02.10.23;100,9\n",
+     {"--kg"},
+     0,
+     {{"10-01-2023", 224}, {"10-02-2023", 222}},
+     {"(dates D.M.Y)", "converted: 2 weights from kilograms"}},
+    {"GarminDateRowsThenTimeRowsNewestFirst",
+     "Time,Weight,Change,BMI,Body Fat,Skeletal Muscle Mass,Bone Mass,Body Water,\n"
+     "\" Jun 12, 2024\",\n"
+     "07:01,80.4 kg,0.2 kg,24.5,--,--,--,--,\n"
+     "\" Jun 11, 2024\",\n"
+     "21:30,80.9 kg,0.1 kg,24.6,--,--,--,--,\n"
+     "06:45,80.2 kg,--,24.4,--,--,--,--,\n",
+     {},
+     0,
+     {{"06-11-2024", 178}, {"06-12-2024", 177}},
+     {"read: Garmin Connect export, 3 weights", "(dates with month names)",
+      "days skipped: 0 already in the database, 1 a second weight of a day"}},
+    {"GarminInGermanByItsTimeColumn",
+     "Zeit,Gewicht,Änderung,BMI\n\" 12. Juni 2024\",\n07:01,80.4 kg,0.2 kg,24.5\n",
+     {},
+     0,
+     {{"06-12-2024", 177}},
+     {"read: CSV log, 1 weights", "(dates with month names)"}},
+    {"MiFitUnixSecondsInKilograms",
+     "timestamp,weight,height,bmi,fatRate,bodyWaterRate,boneMass,metabolism,muscleRate,visceralFat,impedance\n"
+     "1718000000,70.5,175.0,23.0,20.1,55.0,2.9,1500,40.0,5,500\n",
+     {},
+     0,
+     {{"06-10-2024", 155}},
+     {"read: Mi Fit / Zepp Life export, 1 weights", "(dates as Unix times)", "converted: 1 weights"}},
+    {"SamsungPrefixedMillisecondsWithItsOffset",
+     "com.samsung.health.weight,6306022,3\n"
+     "com.samsung.health.weight.start_time,com.samsung.health.weight.weight,"
+     "com.samsung.health.weight.time_offset,com.samsung.health.weight.height\n"
+     "1717884000000,68.2,UTC+0900,170\n",
+     {},
+     0,
+     {{"06-09-2024", 150}},
+     {"read: Samsung Health export, 1 weights"}},
+    {"SamsungTextTimes",
+     "com.samsung.health.weight,6306022,3\nstart_time,weight,time_offset\n2024-06-08 22:00:00.000,68.2,UTC-0500\n",
+     {},
+     0,
+     {{"06-08-2024", 150}},
+     {"read: Samsung Health export, 1 weights"}},
+    {"CronometerLongTableUnitsRowByRow",
+     "Day,Group,Metric,Unit,Amount\n2024-06-01,Biometrics,Weight,lbs,180.2\n"
+     "2024-06-01,Biometrics,Blood Pressure,mmHg,120\n2024-06-02,Biometrics,Weight,kg,81.5\n",
+     {},
+     0,
+     {{"06-01-2024", 180}, {"06-02-2024", 180}},
+     {"read: Cronometer biometrics, 2 weights", "passed over: 1 rows of other tables or other measurements",
+      "converted: 1 weights", "rounded: 1 weights"}},
+    {"TrendWeightTakesTheActualWeightNeverTheTrend",
+     "Date,Actual Weight,Weight Is Interpolated,Trend Weight,Actual Fat Percent,Fat Is Interpolated,Trend Fat Percent\n"
+     "2024-06-01,180.2,False,181.0,,,\n2024-06-02,180.0,True,180.9,,,\n2024-06-03,179.4,False,180.7,,,\n",
+     {"--lb"},
+     0,
+     {{"06-01-2024", 180}, {"06-03-2024", 179}},
+     {"read: TrendWeight export, 2 weights", "left out: 1 weights the file marks as interpolated"}},
+    {"AppleHealthConverterCsvBodyMassRows",
+     "sourceName,sourceVersion,device,type,unit,creationDate,startDate,endDate,value\n"
+     "Health,17.1,,HKQuantityTypeIdentifierBodyMass,lb,2024-06-02 07:31:00 -0700,2024-06-02 07:30:00 -0700,"
+     "2024-06-02 07:30:00 -0700,181.4\n"
+     "Health,17.1,,HKQuantityTypeIdentifierHeight,cm,2024-06-02 07:31:00 -0700,2024-06-02 07:30:00 -0700,"
+     "2024-06-02 07:30:00 -0700,175\n"
+     "Scale,1,,HKQuantityTypeIdentifierBodyMass,kg,2024-06-03 23:59:00 -0700,2024-06-03 23:58:00 -0700,"
+     "2024-06-03 23:58:00 -0700,82.0\n",
+     {},
+     0,
+     {{"06-02-2024", 181}, {"06-03-2024", 181}},
+     {"read: Apple Health records as CSV, 2 weights", "passed over: 1 rows"}},
+    {"FitbitBodyTableAmongOthers",
+     "Body\nDate,Weight,BMI,Fat\n\"2024-06-01\",\"180.2\",\"24.5\",\"0\"\n\"2024-06-02\",\"179.8\",\"24.4\",\"0\"\n\n"
+     "Activities\nDate,Calories Burned,Steps,Distance\n\"2024-06-01\",\"2,345\",\"10,000\",\"7.5\"\n",
+     {"--lb"},
+     0,
+     {{"06-01-2024", 180}, {"06-02-2024", 180}},
+     {"read: Fitbit export, 2 weights", "passed over: 4 rows of other tables"}},
+    {"LibraUnitsLineAndUtcTimes",
+     "#Version:6\n#Units:kg\n\n#date;weight;weight trend;body fat;body fat trend;comment\n"
+     "2024-06-01T05:30:00.000Z;81.7;81.7;;;\n2024-06-02T05:30:00.000Z;81.2;81.6;;;\"morning\"\n",
+     {},
+     0,
+     {{"06-01-2024", 180}, {"06-02-2024", 179}},
+     {"read: Libra export, 2 weights", "converted: 2 weights"}},
+    {"OpenScaleInKilograms",
+     "\"biceps\",\"bone\",\"caliper1\",\"calories\",\"chest\",\"comment\",\"dateTime\",\"fat\",\"hip\",\"lbm\","
+     "\"muscle\",\"visceralFat\",\"waist\",\"water\",\"weight\"\n"
+     "\"0.0\",\"3.1\",\"0.0\",\"0.0\",\"0.0\",\"\",\"2024-06-01 07:30\",\"20.0\",\"0.0\",\"0.0\",\"40.0\",\"0.0\","
+     "\"0.0\",\"55.0\",\"80.0\"\n",
+     {},
+     0,
+     {{"06-01-2024", 176}},
+     {"read: openScale export, 1 weights"}},
+    {"UnitCellsDifferRowByRow",
+     "date,weight\n2024-06-01,80 kg\n2024-06-02,176 lb\n",
+     {},
+     0,
+     {{"06-01-2024", 176}, {"06-02-2024", 176}},
+     {"converted: 1 weights"}},
+    {"DayFirstByTheOption",
+     "Date,Weight\n01/02/2024,150\n02/03/2024,151\n",
+     {"--lb", "--dmy"},
+     0,
+     {{"02-01-2024", 150}, {"03-02-2024", 151}},
+     {"(dates D/M/Y)"}},
+    {"ControlBytesAndNulShownEscaped",
+     "date,weight\n2024-01-15,\x1b]0;x\x07" "1\0" "2\n"s,
+     {"--lb"},
+     1,
+     {},
+     {"line 2: the weight \"\\x1b]0;x\\x071\\x002\" is not understood", "; nothing was changed"}},
     {"AmbiguousDatesRefused",
      "Date,Weight\n01/02/2024,150\n02/03/2024,151\n",
      {"--lb"},
      1,
      {},
-     {"can be read as month/day/year or as day/month/year", "nothing was changed"}},
+     {"can be read as month/day/year or as day/month/year", "give --mdy or --dmy", "nothing was changed"}},
     {"UnknownUnitRefused",
      "date,weight\n2024-01-15,150\n",
      {},
@@ -132,6 +263,8 @@ TEST_P(ImportLog, IntoANewDatabase) {
   arguments.insert(arguments.end(), {"--name", "Ann", "--goal", "150"});
   DataRun run = RunData(arguments, drive, "06-16-2024", work);
   EXPECT_EQ(run.status, c.status) << run.out;
+  // Nothing from the file reaches the terminal as a control byte.
+  EXPECT_EQ(run.out.find_first_of("\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x1b\x7f"s + '\0'), std::string::npos) << run.out;
   for (const std::string& line : c.summary) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   if (c.status == 0) {
     EXPECT_EQ(ReadFile(drive / kDta), DatabaseBytes(150, "Ann", c.days));
@@ -143,6 +276,44 @@ TEST_P(ImportLog, IntoANewDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, ImportLog, ::testing::ValuesIn(kLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A log larger than any cap a whole-file read would need (17 MB, a million
+// rows: 1,000 days weighed a thousand times each) is read as a stream.
+TEST(ImportLargeLog, IsTakenWhole) {
+  TempDir drive, work;
+  Install(drive);
+  std::string log = "date,weight\n";
+  log.reserve(18u << 20);
+  for (int round = 0; round < 1000; ++round)
+    for (int i = 0; i < 1000; ++i) log += RecordIsoDate(DayOfIndex(DayIndex(20200101) + i)) + ",150.0\n";
+  ASSERT_GT(log.size(), 16u << 20);
+  WriteFile(work / "log.csv", log);
+  DataRun run = RunData({"--import", "log.csv", "--lb", "--name", "Ann", "--goal", "150"}, drive, "06-16-2024", work);
+  EXPECT_EQ(run.status, 0) << run.out;
+  for (const char* line : {"read: CSV log, 1000000 weights", "days added: 1000",
+                           "days skipped: 0 already in the database, 999000 a second weight of a day"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  Days days;
+  for (int i = 0; i < 1000; ++i) days.emplace_back(RecordDate(DayOfIndex(DayIndex(20200101) + i)), 150);
+  EXPECT_TRUE(ReadFile(drive / kDta) == DatabaseBytes(150, "Ann", days));
+}
+
+// Unix times and times written in UTC are days of the user's own zone: a
+// weight at 03:26 UTC is the evening before in New York.
+TEST(ImportTimes, UtcTimesAreTakenInTheLocalZone) {
+  const char* const logs[] = {"timestamp,weight,fatRate\n1717990000,70.5,20.1\n",
+                              "#Units:kg\n#date;weight;weight trend\n2024-06-10T03:26:40.000Z;70.5;70.5\n"};
+  for (const char* log : logs) {
+    SCOPED_TRACE(log);
+    TempDir drive, work;
+    Install(drive);
+    WriteFile(work / "log.csv", log);
+    DataRun run = RunData({"--import", "log.csv", "--name", "Ann", "--goal", "150"}, drive, "06-16-2024", work,
+                          "EST5EDT,M3.2.0,M11.1.0");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(ReadFile(drive / kDta), DatabaseBytes(150, "Ann", {{"06-09-2024", 155}}));
+  }
+}
 
 // Only the days the database lacks come in, older history too; the mark
 // stays last, the rest of the database stands, the old file is the backup.
@@ -163,8 +334,8 @@ TEST(ImportIntoExisting, AddsOnlyMissingDaysAndKeepsTheOldFile) {
                                        "HPLJ300   1");
   EXPECT_EQ(ReadFile(drive / kDta), expected);
   EXPECT_TRUE(ReadFile(drive / kBkk) == old);
-  for (const char* line : {"read: 6 rows", "days added: 3", "days skipped: 2 already in the database, 0 a second",
-                           "dates outside 01-01-1980 to today: 1 rows",
+  for (const char* line : {"read: CSV log, 6 weights", "days added: 3", "days skipped: 2 already in the database, 0 a second",
+                           "dates outside 01-01-1980 to today: 1 weights",
                            "written: C:\\BRODMARK\\SCALEPAD\\SCALEPAD.DTA (the old file kept as "
                            "C:\\BRODMARK\\SCALEPAD\\SCALEPAD.BKK)"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
@@ -242,12 +413,12 @@ TEST(WeightLogReader, DecidesOrRefuses) {
   const Case cases[] = {
       {"date,weight\n01/13/2024,150\n13/01/2024,151\n", WeightUnit::Pounds, "month/day/year in some rows", {}},
       {"date,weight\n2024-01-13,150\n01/14/2024,151\n", WeightUnit::Pounds, "more than one form", {}},
-      {"date,weight\n02/30/2024,150\n", WeightUnit::Pounds, "row 2: the date \"02/30/2024\" is no day", {}},
-      {"date,weight\n2024-01-15,heavy\n", WeightUnit::Pounds, "row 2: the weight \"heavy\" is not understood", {}},
-      {"date,weight\nyesterday,150\n", WeightUnit::Pounds, "row 2: the date \"yesterday\"", {}},
-      {"name,score\nAnn,150\n", WeightUnit::Pounds, "no date column and weight column", {}},
+      {"date,weight\n02/30/2024,150\n", WeightUnit::Pounds, "line 2: the date \"02/30/2024\" is no day", {}},
+      {"date,weight\n2024-01-15,heavy\n", WeightUnit::Pounds, "line 2: the weight \"heavy\" is not understood", {}},
+      {"date,weight\nyesterday,150\n", WeightUnit::Pounds, "line 2: the date \"yesterday\" is not understood", {}},
+      {"name,score\nAnn,150\n", WeightUnit::Pounds, "line 1: no date column and no weight column: the headings are name, score; SCALEPAD takes a date column headed Date", {}},
       {"\xFF\xFE" "d\0a\0", WeightUnit::Pounds, "UTF-16", {}},
-      {"date,weight\n2024-01-15,150 lb\n", WeightUnit::Kilograms, "is not in kilograms", {}},
+      {"date,weight\n2024-01-15,150 lb\n", WeightUnit::Kilograms, "line 2: the weight is in pounds in the file, the option says kilograms", {}},
       // Dots are day.month.year even with no day after the 12th; equal
       // fields need no decision.
       {"datum;gewicht\n05.01.2024;70\n", WeightUnit::Kilograms, "", {{20240105, 154}}},
@@ -263,7 +434,7 @@ TEST(WeightLogReader, DecidesOrRefuses) {
     SCOPED_TRACE(c.log);
     std::string bytes = c.log;
     if (bytes.rfind("\xFF\xFE", 0) == 0) bytes = std::string("\xFF\xFE" "d\0a\0", 6);
-    WeightLog log = ReadWeightLog(bytes, c.unit, 20240616);
+    WeightLog log = ReadWeightLog(bytes, LogOptions{c.unit, 0, 20240616});
     if (*c.error == 0) {
       EXPECT_EQ(log.error, "");
       ASSERT_EQ(log.days.size(), c.days.size());
@@ -274,6 +445,158 @@ TEST(WeightLogReader, DecidesOrRefuses) {
     } else {
       EXPECT_NE(log.error.find(c.error), std::string::npos) << log.error;
     }
+  }
+}
+
+// Refusals say the file line (comments, blank lines and preambles counted),
+// what was found and what to do.
+TEST(WeightLogReader, RefusesNamingTheFileLine) {
+  struct Refusal {
+    std::string log;
+    WeightUnit unit;
+    char order;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"# kept by hand\n\ndate,weight\n2024-01-15,150\n\n2024-01-16,heavy\n", WeightUnit::Pounds, 0,
+       "line 6: the weight \"heavy\" is not understood: SCALEPAD reads numbers such as 81.4"},
+      {"date,weight,note\n2024-01-15,150,\"two\nlines\"\n12 luty 2024,150,\n", WeightUnit::Pounds, 0,
+       "line 4: the date \"12 luty 2024\" has a text month name in a language SCALEPAD does not read (it reads "
+       "English, German, French, Spanish, Italian, Dutch and Portuguese month names)"},
+      {"Date,Steps,Calories\n2024-01-01,100,2000\n", WeightUnit::Pounds, 0,
+       "line 1: no weight column: the headings are Date, Steps, Calories; SCALEPAD takes a weight column headed "
+       "Weight, Actual weight"},
+      {"Exported by an app\n\nWhen,Weight\nyesterday,150\n", WeightUnit::Pounds, 0,
+       "line 3: no date column: the headings are When, Weight; SCALEPAD takes a date column headed Date, Datum"},
+      {"Time,Weight,Change,BMI\n07:01,80.4 kg,,\n", WeightUnit::Unknown, 0, "line 2: the time \"07:01\" has no date"},
+      {"date,weight\n01/13/2024,150\n13/01/2024,151\n", WeightUnit::Pounds, 0,
+       "the dates are month/day/year in some rows (line 2: \"01/13/2024\") and day/month/year in others (line 3: "
+       "\"13/01/2024\")"},
+      {"date,weight\n01/02/2024,150\n13/01/2024,151\n", WeightUnit::Pounds, 'M',
+       "line 3: the date \"13/01/2024\" is no day of the calendar (read as month/day/year)"},
+      {"date,weight\n2024-01-13,150\n01/14/2024,151\n", WeightUnit::Pounds, 0,
+       "line 3: the dates are written in more than one form (\"01/14/2024\" here, \"2024-01-13\" on line 2)"},
+      {"Day,Group,Metric,Unit,Amount\n2024-06-01,Biometrics,Weight,st,12.5\n", WeightUnit::Unknown, 0,
+       "line 2: the unit \"st\" is not understood: SCALEPAD reads kg and lb"},
+      {"com.samsung.health.weight,6306022,3\nstart_time,weight\n2024-01-15 07:00,80\n", WeightUnit::Pounds, 0,
+       "a Samsung Health export is in kilograms, the option says pounds: leave the option out"},
+      {"date,weight\n2024-01-15,150\n2024-01-16,150 kg\n", WeightUnit::Pounds, 0,
+       "line 3: the weight is in kilograms in the file, the option says pounds"},
+      {"date,weight\n2024-01-15,150 lb\n\n2024-01-16,150\n", WeightUnit::Unknown, 0,
+       "line 4: the file does not say whether the weights are kilograms or pounds: give --kg or --lb"},
+      {"<?xml version=\"1.0\"?>\n<HealthData/>\n", WeightUnit::Unknown, 0,
+       "this is an XML file that is not an Apple Health export"},
+      {"\t\t\t\t\t\t\t\t\t\t{\"weight\": 80}\n", WeightUnit::Unknown, 0,
+       "this is a JSON file that is not a Fitbit weight export"},
+      {"date,weight,note\n2024-01-15,150,\"" + std::string(3u << 20, 'x') + "\"\n", WeightUnit::Pounds, 0,
+       "line 2: a row of more than 1 MiB: this is not a weight log"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.log);
+    WeightLog log = ReadWeightLog(r.log, LogOptions{r.unit, r.order, 20240616});
+    EXPECT_NE(log.error.find(r.message), std::string::npos) << log.error;
+    EXPECT_TRUE(log.days.empty());
+  }
+}
+
+// The same log in pieces of every size reads as it does whole: rows, lines
+// and the separator do not depend on where a piece ends.
+TEST(WeightLogReader, ReadsTheSameInAnyPieces) {
+  struct Log {
+    std::string text;
+    const char* error;
+  };
+  const Log logs[] = {
+      {"\xEF\xBB\xBF# note\r\nDatum;\"Gewicht (kg)\";Notiz\r\n15.01.2024;82,5;\"zwei\r\nZeilen\"\r\n\r\n"
+       "16.01.2024;81,0;\r\nyesterday;80;\r\n",
+       "line 7: the date \"yesterday\" is not understood"},
+      // Lines ended by a lone CR, as old Mac files have them.
+      {"date,weight (kg)\r2024-01-15,82.5\r\r2024-01-16,81\ryesterday,80\r", "line 5: the date \"yesterday\""},
+  };
+  for (const Log& log : logs) {
+    SCOPED_TRACE(log.text);
+    WeightLog whole = ReadWeightLog(log.text, LogOptions{WeightUnit::Unknown, 0, 20240616});
+    EXPECT_NE(whole.error.find(log.error), std::string::npos) << whole.error;
+    for (std::size_t size : {1, 2, 3, 5, 64}) {
+      SCOPED_TRACE(size);
+      std::size_t at = 0;
+      WeightLog pieces = ReadWeightLog(
+          [&](std::string_view& piece, std::string&) {
+            piece = std::string_view(log.text).substr(std::min(at, log.text.size()), size);
+            at += size;
+            return true;
+          },
+          LogOptions{WeightUnit::Unknown, 0, 20240616});
+      EXPECT_EQ(pieces.error, whole.error);
+      EXPECT_EQ(pieces.weightsRead, whole.weightsRead);
+      EXPECT_NE(whole.weightsRead, 0);
+    }
+  }
+}
+
+// The collector every reader feeds: units row by row, rounding half up, the
+// range, the dates taken, and which weight of a day is kept.
+TEST(DayCollector, KeepsOneWeightInPoundsPerDay) {
+  constexpr WeightUnit kg = WeightUnit::Kilograms, lb = WeightUnit::Pounds, none = WeightUnit::Unknown;
+  struct Case {
+    const char* what;
+    std::vector<WeightSample> samples;  // day, seconds, value, unit, line
+    WeightUnit given;
+    std::vector<LogDay> days;
+    int converted, rounded, outOfRange, second, outside;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"units row by row, half up",
+       {{20240101, -1, 81.0, kg, 2}, {20240102, -1, 150.5, lb, 3}, {20240103, -1, 150.49, lb, 4}},
+       none, {{20240101, 179}, {20240102, 151}, {20240103, 150}}, 1, 2, 0, 0, 0, ""},
+      {"the later time wins over the later row",
+       {{20240101, 7 * 3600, 150, lb, 2}, {20240101, 6 * 3600, 160, lb, 3}, {20240101, -1, 170, lb, 4}},
+       none, {{20240101, 150}}, 0, 0, 0, 2, 0, ""},
+      {"no times: the last row of the day",
+       {{20240101, -1, 150, lb, 2}, {20240101, -1, 151, lb, 3}, {20240102, -1, 152, lb, 4}},
+       none, {{20240101, 151}, {20240102, 152}}, 0, 0, 0, 1, 0, ""},
+      {"newest first: the first row of the day",
+       {{20240102, -1, 152, lb, 2}, {20240101, -1, 151, lb, 3}, {20240101, -1, 150, lb, 4}},
+       none, {{20240101, 151}, {20240102, 152}}, 0, 0, 0, 1, 0, ""},
+      {"out of range left out, the day keeps the weight in range",
+       {{20240101, -1, 89.4, lb, 2}, {20240101, -1, 500.5, lb, 3}, {20240101, 60, 40, kg, 4},
+        {20240101, -1, 90, lb, 5}},
+       none, {{20240101, 90}}, 1, 2, 3, 0, 0, ""},
+      {"dates outside 1980 to today, and no day",
+       {{19791231, -1, 150, lb, 2}, {20240617, -1, 150, lb, 3}, {20230229, -1, 150, lb, 4},
+        {19800101, -1, 150, lb, 5}, {20240616, -1, 150, lb, 6}},
+       none, {{19800101, 150}, {20240616, 150}}, 0, 0, 0, 0, 3, ""},
+      {"a file that does not say takes the option",
+       {{20240101, -1, 100, none, 2}}, kg, {{20240101, 220}}, 1, 0, 0, 0, 0, ""},
+      {"a file that does not say needs the option",
+       {{20240101, -1, 100, lb, 2}, {20240102, -1, 100, none, 7}}, none, {}, 0, 0, 0, 0, 0,
+       "line 7: the file does not say whether the weights are kilograms or pounds: give --kg or --lb"},
+      {"an option against the file",
+       {{20240101, -1, 100, lb, 2}, {20240102, -1, 100, kg, 9}}, lb, {}, 0, 0, 0, 0, 0,
+       "line 9: the weight is in kilograms in the file, the option says pounds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DayCollector collector = StartDays(20240616);
+    for (const WeightSample& s : c.samples) CollectSample(collector, s);
+    WeightLog log = FinishDays(collector, c.given);
+    if (*c.error != 0) {
+      EXPECT_NE(log.error.find(c.error), std::string::npos) << log.error;
+      EXPECT_TRUE(log.days.empty());
+      continue;
+    }
+    EXPECT_EQ(log.error, "");
+    ASSERT_EQ(log.days.size(), c.days.size());
+    for (std::size_t i = 0; i < c.days.size(); ++i) {
+      EXPECT_EQ(log.days[i].day, c.days[i].day);
+      EXPECT_EQ(log.days[i].pounds, c.days[i].pounds);
+    }
+    EXPECT_EQ(log.convertedFromKilograms, c.converted);
+    EXPECT_EQ(log.roundedPounds, c.rounded);
+    EXPECT_EQ(log.outOfRange, c.outOfRange);
+    EXPECT_EQ(log.secondOfDay, c.second);
+    EXPECT_EQ(log.dateOutside, c.outside);
   }
 }
 
@@ -440,7 +763,7 @@ TEST(ExportCsv, KeepsModesAndClearsAnInterruptedExport) {
       chmod((work / "weights.csv").c_str(), mode_t(c.existing));
     }
     WriteFile(work / "weights.csv.part-Ab12Cd", "left by a killed export");
-    DataRun run = RunData({"--export-csv", "weights.csv"}, drive, "06-16-2024", work, c.umask);
+    DataRun run = RunData({"--export-csv", "weights.csv"}, drive, "06-16-2024", work, "UTC0", c.umask);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(mode(work / "weights.csv"), c.expected);
     EXPECT_EQ(ReadFile(work / "weights.csv"), "date,weight_lb,weight_kg\r\n2024-01-14,150,68.0\r\n");

@@ -83,7 +83,7 @@ TEST_F(Installed, LauncherImportsAndExportsWithoutStartingTheProgram) {
   TempDir work, c;
   std::string out;
   EXPECT_EQ(Launch("--help", "", work, out), 0);
-  EXPECT_NE(out.find("--import FILE [--kg|--lb] [--name NAME --goal LBS]"), std::string::npos) << out;
+  EXPECT_NE(out.find("--import FILE [--kg|--lb] [--mdy|--dmy] [--name NAME --goal LBS]"), std::string::npos) << out;
   EXPECT_NE(out.find("--export-csv FILE"), std::string::npos) << out;
   WriteFile(c / "BRODMARK/SCALEPAD/SCALEPAD.DTA", DatabaseBytes(150, "Ann", {{"06-15-1995", 160}}));
   WriteFile(work / "log.csv", "Date,Weight (kg)\n1995-06-14,70\n");

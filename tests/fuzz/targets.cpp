@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "core/state.h"
 #include "database/database.h"
 #include "database/synchronise.h"
+#include "export/app_exports.h"
 #include "export/weight_log.h"
 #include "platform/control.h"
 #include "platform/dos_errors.h"
@@ -265,12 +268,26 @@ int PrinterList(const uint8_t* data, size_t size) {
 }
 
 // A weight log kept in another app, through the reader and the merge into a
-// database of Ann's: the merged file is whole records, its record 1 names its
-// end, and the days it holds (the no-weight mark's too) are in date order.
+// database of Ann's: the log read in small pieces reads as it does whole,
+// the merged file is whole records, its record 1 names its end, and the days
+// it holds (the no-weight mark's too) are in date order.
 int WeightLogImport(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (WeightUnit unit : {WeightUnit::Unknown, WeightUnit::Kilograms}) {
-    WeightLog log = ReadWeightLog(bytes, unit, 20240616);
+    const LogOptions options{unit, unit == WeightUnit::Kilograms ? 'D' : char(0), 20240616};
+    WeightLog log = ReadWeightLog(bytes, options);
+    size_t at = 0;
+    WeightLog pieces = ReadWeightLog(
+        [&](std::string_view& piece, std::string&) {
+          piece = bytes.substr(std::min(at, bytes.size()), 7);
+          at += 7;
+          return true;
+        },
+        options);
+    if (pieces.error != log.error || pieces.days.size() != log.days.size() || pieces.weightsRead != log.weightsRead)
+      std::abort();
+    for (char c : log.error)
+      if (static_cast<unsigned char>(c) < 0x20) std::abort();  // messages show control bytes escaped
     for (size_t i = 1; i < log.days.size(); ++i)
       if (log.days[i - 1].day >= log.days[i].day) std::abort();
     std::vector<std::string> records = {" 6             ", " 150           ", "Ann            ",
@@ -280,14 +297,92 @@ int WeightLogImport(const uint8_t* data, size_t size) {
     if (merge.bytes.size() % 15 != 0 || static_cast<size_t>(last) * 15 != merge.bytes.size()) std::abort();
     // The no-weight mark is a day like the others: kept once, in date order.
     int previous = 0, marks = 0;
-    for (size_t at = 45; at < merge.bytes.size(); at += 15) {
-      int day = DayFromRecordDate(merge.bytes.substr(at, 10));
+    for (size_t record = 45; record < merge.bytes.size(); record += 15) {
+      int day = DayFromRecordDate(merge.bytes.substr(record, 10));
       if (day <= previous) std::abort();
       previous = day;
-      if (merge.bytes.substr(at, 15) == records.back()) ++marks;
+      if (merge.bytes.substr(record, 15) == records.back()) ++marks;
     }
     if (marks != 1) std::abort();
   }
+  return 0;
+}
+
+namespace {
+
+// An app export's reader over the input, read whole and again seven bytes
+// at a time: every weight is a real day in a known unit from a file line,
+// the records counted are the weights handed on, and the pieces the stream
+// comes in change neither the weights nor whether the file is refused.
+using AppExportReader = AppExportRead (*)(const ByteReader&, const SampleSink&);
+
+// A sink that checks each weight and keeps it as text.
+SampleSink CheckedSink(std::vector<std::string>& samples) {
+  return [&samples](const WeightSample& s) {
+    if (!ValidDay(s.day / 10000, s.day / 100 % 100, s.day % 100)) std::abort();
+    if (s.unit == WeightUnit::Unknown || !std::isfinite(s.value) || s.line < 1) std::abort();
+    if (s.seconds < -1 || s.seconds >= 86400) std::abort();
+    samples.push_back(std::to_string(s.day) + " " + std::to_string(s.seconds) + " " + std::to_string(s.value) +
+                      " " + std::to_string(s.line));
+  };
+}
+
+void CheckRead(const AppExportRead& result, const std::vector<std::string>& samples) {
+  if (result.records != long(samples.size()) || result.error.size() > 400) std::abort();
+}
+
+std::vector<std::string> ReadSamples(AppExportReader reader, const ByteReader& read, AppExportRead& result) {
+  std::vector<std::string> samples;
+  result = reader(read, CheckedSink(samples));
+  CheckRead(result, samples);
+  return samples;
+}
+
+void AppExportStream(AppExportReader reader, const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  AppExportRead whole, pieces;
+  std::vector<std::string> all = ReadSamples(reader, BytesReader(bytes), whole);
+  size_t at = 0;
+  ByteReader seven = [&](char* buffer, size_t capacity) -> long {
+    size_t n = std::min({capacity, size_t(7), bytes.size() - at});
+    std::copy(bytes.begin() + long(at), bytes.begin() + long(at + n), buffer);
+    at += n;
+    return long(n);
+  };
+  std::vector<std::string> parts = ReadSamples(reader, seven, pieces);
+  // (The XML parser may name a fault differently when it comes in pieces.)
+  if (parts != all || pieces.error.empty() != whole.error.empty()) {
+    std::fprintf(stderr, "whole: %zu samples, \"%s\"\npieces: %zu samples, \"%s\"\n", all.size(),
+                 whole.error.c_str(), parts.size(), pieces.error.c_str());
+    std::abort();
+  }
+}
+
+AppExportRead FitbitInPounds(const ByteReader& read, const SampleSink& sink) {
+  return ReadFitbitJson(read, WeightUnit::Pounds, sink);
+}
+
+}  // namespace
+
+// Apple Health's export.xml.
+int HealthXml(const uint8_t* data, size_t size) {
+  AppExportStream(ReadAppleHealthXml, data, size);
+  return 0;
+}
+
+// Fitbit's weight JSON.
+int FitbitJson(const uint8_t* data, size_t size) {
+  AppExportStream(FitbitInPounds, data, size);
+  return 0;
+}
+
+// A file handed to `scalepad --import`, told apart by its shape (a zip
+// archive above all): the same checks on every weight it yields.
+int AppExportFile(const uint8_t* data, size_t size) {
+  Scratch();
+  Put("export.bin", data, size);
+  std::vector<std::string> samples;
+  CheckRead(ReadAppExport(Scratch() + "/C/export.bin", CheckedSink(samples)), samples);
   return 0;
 }
 
@@ -300,7 +395,8 @@ inline const Target kTargets[] = {
     {"database", Database},         {"daily_check", DailyCheckReads}, {"text_items", TextItems},
     {"handoff_state", HandoffState}, {"input_script", InputScript},   {"printer_library", PrinterLibrary},
     {"diskette_database", DisketteDatabase}, {"printer_list", PrinterList},
-    {"weight_log", WeightLogImport},
+    {"weight_log", WeightLogImport}, {"health_xml", HealthXml}, {"fitbit_json", FitbitJson},
+    {"app_export_file", AppExportFile},
 };
 
 }  // namespace fuzz_targets

@@ -9,10 +9,13 @@ namespace {
 
 ErrorHandler handler = nullptr;
 ErrorTrap* innermostTrap = nullptr;
+ErrorCause pending;    // the file operation under way and the host cause met in it
+ErrorCause reporting;  // the cause of the error being handed to the handler
 
 }  // namespace
 
 int ErrorFromErrno(int err) {
+  pending.hostErrno = err;
   switch (err) {
     case ENOENT: return kFileNotFound;
     case ENOTDIR: return kPathNotFound;
@@ -47,13 +50,26 @@ int ErrorFromErrno(int err) {
 
 void SetErrorHandler(ErrorHandler h) { handler = h; }
 
+const ErrorCause& CurrentErrorCause() { return reporting; }
+
+FileOperation::FileOperation(std::string_view dosName, const char* what) : outer(pending) {
+  pending = {std::string(dosName), what, 0};
+}
+
+FileOperation::~FileOperation() { pending = outer; }
+
 void RaiseError(int code) {
+  // A host cause counts for this one error only.
+  ErrorCause cause = pending;
+  pending.hostErrno = 0;
   if (innermostTrap != nullptr) {
     if (innermostTrap->code == 0) innermostTrap->code = code;
     return;
   }
   if (handler != nullptr) {
+    reporting = std::move(cause);
     handler(code);
+    reporting = ErrorCause();
     return;
   }
   std::fprintf(stderr, "run-time error %d\n", code);

@@ -37,6 +37,7 @@ bool ChangeDirectory(std::string_view dosPath) {
 }
 
 bool MakeDirectory(std::string_view dosPath) {
+  FileOperation operation(dosPath, "mkdir");
   drives::Located at = drives::Locate(dosPath);
   int error = at.where.error;
   if (error == 0 && (at.where.exists || at.where.parts.empty())) error = kPathFileAccessError;

@@ -73,6 +73,8 @@ std::string Reason(int code, int hostErrno) {
     case dos::kDiskNotReady: return "the drive is not ready";
     case dos::kDiskMediaError: return "the disk could not be read or written";
     case dos::kTooManyFiles: return "too many files are open";
+    case dos::kPathFileAccessError: return "the name is a link, a folder or a device, not a plain file";
+    case dos::kPathNotFound: return "its folder does not exist";
     default: return "";
   }
 }

@@ -54,6 +54,12 @@ bool MakeDirectory(std::string_view dosPath) {
 
 bool DriveMapped(int drive) { return !drives::Root(drive).empty(); }
 
+bool MapDrive(int drive, const std::string& hostFolder) {
+  if (drive < 0 || drive >= drives::kDriveCount) return false;
+  drives::Map(drive, hostFolder);
+  return DriveMapped(drive);
+}
+
 std::optional<std::string> HostPath(std::string_view dosPath) {
   drives::Resolved where = drives::Resolve(dosPath);
   if (where.error != 0) return std::nullopt;

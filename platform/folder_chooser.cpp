@@ -1,0 +1,86 @@
+// The folder chooser: zenity --file-selection --directory, its output read
+// through a pipe.
+#include "platform/folder_chooser.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backend.h"
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+constexpr size_t kMostOutput = 65536;
+
+// The chooser's answer as a folder: one absolute path ending in a line
+// end, naming a directory; "" for anything else.
+std::string FolderIn(std::string output) {
+  if (output.empty() || output.back() != '\n') return "";
+  output.pop_back();
+  if (output.empty() || output[0] != '/' || output.find('\n') != std::string::npos ||
+      output.find('\0') != std::string::npos)
+    return "";
+  char real[PATH_MAX];
+  struct stat st;
+  if (realpath(output.c_str(), real) == nullptr || stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
+    return "";
+  return real;
+}
+
+}  // namespace
+
+FolderChoice ChooseFolder(const std::string& title) {
+  FolderChoice choice;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return choice;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  std::string titleArgument = "--title=" + title;
+  std::vector<std::string> argv = {"zenity", "--file-selection", "--directory", titleArgument};
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  pid_t pid;
+  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  if (spawned != 0) {
+    close(pipeFds[0]);
+    if (spawned == ENOENT) choice.answer = ChooserAnswer::Missing;
+    return choice;
+  }
+  std::string output;
+  bool tooLong = false;
+  backend::BeginBlocking();
+  for (;;) {
+    char buffer[4096];
+    ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (output.size() + size_t(n) > kMostOutput) tooLong = true;
+    else output.append(buffer, size_t(n));
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  backend::EndBlocking();
+  if (tooLong || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return choice;
+  choice.folder = FolderIn(output);
+  if (!choice.folder.empty()) choice.answer = ChooserAnswer::Chosen;
+  return choice;
+}
+
+}  // namespace host

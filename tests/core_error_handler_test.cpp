@@ -124,6 +124,16 @@ TEST_F(ErrorHandler, TheMessageNamesTheHostFileTheReasonAndTheLostAnswer) {
   }
 }
 
+// A drive that names no folder (here the installation's source D:) is
+// named with the setting that maps it.
+TEST_F(ErrorHandler, AnUnmappedDriveIsNamedWithItsSetting) {
+  RunResult r = Run({"instal"}, "type Y\ntype D\nsnapshot error\nkey Enter\n", {});
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("error", "Diskdrive \"D\" is not ready - Is the drive door shut?")) << Screen("error");
+  EXPECT_TRUE(Shows("error", "Drive D: is not mapped to a folder on this computer:")) << Screen("error");
+  EXPECT_TRUE(Shows("error", "set SCALEPAD_DRIVE_D to a folder and start SCALEPAD again.")) << Screen("error");
+}
+
 TEST_F(ErrorHandler, AFailedRecordOneLeavesTheOldEndInPlace) {
   SKIP_WITHOUT_FAULT_INJECTION();
   const int recordOnePut = NthPut({}, std::string(kDailyEntry) + "key Enter\ntype x\n", 2);

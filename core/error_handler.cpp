@@ -150,7 +150,8 @@ void HandleError(int code) {
     return;  // resume after the failing statement
   }
   const std::vector<std::string> details = HostErrorLines(code);
-  for (const std::string& line : details) std::fprintf(stderr, "SCALEPAD: %s\n", line.c_str());
+  for (const std::string& line : details)
+    if (line != " ") std::fprintf(stderr, "SCALEPAD: %s\n", line.c_str());
   unsavedWork.clear();
   ShowErrorLines({FirstLine(code)}, details);
   WaitKeyOrClick();

@@ -67,9 +67,12 @@ void RaiseError(int code) {
     return;
   }
   if (handler != nullptr) {
-    reporting = std::move(cause);
+    // The handler may leave by a jump to the menu: the cause ends with it too.
+    struct Reporting {
+      explicit Reporting(ErrorCause&& cause) { reporting = std::move(cause); }
+      ~Reporting() { reporting = ErrorCause(); }
+    } during(std::move(cause));
     handler(code);
-    reporting = ErrorCause();
     return;
   }
   std::fprintf(stderr, "run-time error %d\n", code);

@@ -75,6 +75,44 @@ TEST_F(DosErrorHook, HandlerResumesAfterTheFailingOperation) {
             (std::vector<int>{dos::kFileNotFound, dos::kFileAlreadyOpen, dos::kBadFileMode}));
 }
 
+std::vector<dos::ErrorCause> causes;
+void CauseHandler(int) { causes.push_back(dos::CurrentErrorCause()); }
+
+// The handler learns which file the failing operation worked on and the
+// host's cause; an error raised outside a file operation names none, and a
+// cause never outlives its error.
+TEST_F(DosErrorHook, TheHandlerLearnsTheFileAndTheHostCause) {
+  dos::SetErrorHandler(CauseHandler);
+  causes.clear();
+  EXPECT_FALSE(dos::Open(1, "SCALEPAD.DTA", dos::OpenMode::Input));  // missing: found by name, no errno
+  {
+    dos::FileOperation operation("B:OTHER.DTA", "write");
+    dos::RaiseError(dos::ErrorFromErrno(EROFS));
+    dos::RaiseError(dos::kPermissionDenied);  // the host cause went with the first error
+    {
+      dos::FileOperation inner("X.TMP", "rename");
+      dos::RaiseError(dos::ErrorFromErrno(ENOSPC));
+    }
+    dos::RaiseError(dos::kDiskFull);
+  }
+  dos::RaiseError(dos::kSubscriptOutOfRange);
+  ASSERT_EQ(causes.size(), 6u);
+  const struct {
+    const char* name;
+    const char* what;
+    int hostErrno;
+  } expected[] = {{"SCALEPAD.DTA", "open", 0}, {"B:OTHER.DTA", "write", EROFS},
+                  {"B:OTHER.DTA", "write", 0},      {"X.TMP", "rename", ENOSPC},
+                  {"B:OTHER.DTA", "write", 0},      {"", "", 0}};
+  for (size_t i = 0; i < causes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(causes[i].dosName, expected[i].name);
+    EXPECT_EQ(causes[i].what, expected[i].what);
+    EXPECT_EQ(causes[i].hostErrno, expected[i].hostErrno);
+  }
+  EXPECT_EQ(dos::CurrentErrorCause().dosName, "");
+}
+
 TEST_F(DosErrorHook, WithoutHandlerTheErrorIsPrinted) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(dos::Delete("NOFILE"));

@@ -48,7 +48,8 @@ std::string Verb(const std::string& what) {
 }
 
 // The host's cause in plain words; without one, the error's meaning.
-std::string Reason(int code, int hostErrno) {
+std::string Reason(int code, int hostErrno, const std::string& what) {
+  if (hostErrno == EACCES && what == "read") return "permission denied: you may not read it";
   switch (hostErrno) {
     case 0: break;
     case EROFS: return "the disk or folder is read-only (mounted read-only)";
@@ -165,7 +166,7 @@ void HandleError(int code) {
 std::vector<std::string> HostErrorLines(int code) {
   const dos::ErrorCause& cause = dos::CurrentErrorCause();
   std::vector<std::string> lines;
-  const std::string reason = Reason(code, cause.hostErrno);
+  const std::string reason = Reason(code, cause.hostErrno, cause.what);
   if (!cause.dosName.empty()) {
     const std::string full = dos::FullDosPath(cause.dosName);
     const char drive = full.empty() ? '\0' : full[0];

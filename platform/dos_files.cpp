@@ -241,7 +241,8 @@ int OpenPlainFile(const drives::Located& at, OpenMode mode, bool& readOnly, int&
 }  // namespace
 
 bool Open(int fileNumber, std::string_view dosPath, OpenMode mode, int recordLength) {
-  FileOperation operation(dosPath, "open");
+  const bool reading = mode == OpenMode::Input || mode == OpenMode::RandomRead;
+  FileOperation operation(dosPath, reading ? "read" : "open");
   if (fileNumber < 1 || fileNumber > kMaxFiles) return Fail(kBadFileNameOrNumber);
   if (slots[fileNumber].fd >= 0) return Fail(kFileAlreadyOpen);
   bool records = mode == OpenMode::Random || mode == OpenMode::RandomRead;
@@ -252,7 +253,6 @@ bool Open(int fileNumber, std::string_view dosPath, OpenMode mode, int recordLen
   if (error == 0 && where.parts.empty()) error = kBadFileName;  // the name of a drive's root
   if (error == 0 && mode == OpenMode::Create && where.exists) error = kFileAlreadyExists;
   if (error == 0 && where.isDirectory) error = kPathFileAccessError;
-  bool reading = mode == OpenMode::Input || mode == OpenMode::RandomRead;
   if (error == 0 && reading && !where.exists) error = kFileNotFound;
   if (error == 0 && !reading) error = fault::BeforeDiskChange("open", dosPath);
   bool readOnly = false;

@@ -101,7 +101,7 @@ TEST_F(DosErrorHook, TheHandlerLearnsTheFileAndTheHostCause) {
     const char* name;
     const char* what;
     int hostErrno;
-  } expected[] = {{"SCALEPAD.DTA", "open", 0}, {"B:OTHER.DTA", "write", EROFS},
+  } expected[] = {{"SCALEPAD.DTA", "read", 0}, {"B:OTHER.DTA", "write", EROFS},
                   {"B:OTHER.DTA", "write", 0},      {"X.TMP", "rename", ENOSPC},
                   {"B:OTHER.DTA", "write", 0},      {"", "", 0}};
   for (size_t i = 0; i < causes.size(); ++i) {

@@ -1,5 +1,5 @@
-// The desktop's folder chooser (zenity's folder selection), for a program
-// that asks the user to point it at a folder.
+// The desktop's folder chooser (the desktop portal's, else zenity's folder
+// selection), for a program that asks the user to point it at a folder.
 #pragma once
 
 #include <string>
@@ -17,9 +17,11 @@ struct FolderChoice {
   std::string folder;
 };
 
-// Runs the chooser (found on PATH, started without a shell) with the title
-// and waits for it; the window goes on answering meanwhile. Its output is
-// taken only as the absolute path of a folder that exists.
+// Asks the desktop portal (org.freedesktop.portal.FileChooser on the session
+// bus) or, without one, runs zenity (found on PATH, started without a
+// shell) with the title, and waits for the answer; the window goes on
+// answering meanwhile. The answer is taken only as the absolute path of a
+// folder that exists.
 FolderChoice ChooseFolder(const std::string& title);
 
 }  // namespace host

@@ -17,6 +17,7 @@
 #include "platform/control.h"
 #include "platform/dos_files.h"
 #include "screen/panels.h"
+#include "tests/support/fake_portal.h"
 #include "tests/support/in_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/fault_switch.h"
@@ -61,8 +62,16 @@ class SynchroniseTest : public ::testing::Test {
     unsetenv("SCALEPAD_FAULT_AT");
     unsetenv("SCALEPAD_CRASH_AT");
     unsetenv("SCALEPAD_DRIVE_B");
+    // No desktop portal unless a test starts its own.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    sessionBus_ = bus != nullptr ? bus : "";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
-  void TearDown() override { unsetenv("SCALEPAD_DRIVE_B"); }
+  void TearDown() override {
+    unsetenv("SCALEPAD_DRIVE_B");
+    if (!sessionBus_.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus_.c_str(), 1);
+  }
+  std::string sessionBus_;
   std::string File(const std::string& name) const { return folder_ + "/" + name; }
   int Run(const std::string& script) {
     std::ofstream(File("script.txt")) << script;
@@ -212,6 +221,53 @@ TEST_F(SynchroniseTest, AnUnmappedDriveSaysHowToMapItAndTheChosenFolderMapsIt) {
     if (c.keys == "f" && !c.zenity.empty()) {
       EXPECT_EQ(ReadFile(bin / "arguments"),
                 "--file-selection\n--directory\n--title=SCALEPAD: the folder for drive B:\n");
+    }
+  }
+}
+
+// With a desktop portal on the session bus, its FileChooser is asked for a
+// folder (zenity is not run); its answer maps the drive only when it names
+// an existing folder.
+TEST_F(SynchroniseTest, TheDesktopPortalChoosesTheFolderWhenThereIsOne) {
+  TempDir bin, b;
+  WriteFile(b / "SCALEPAD.DTA", kOther);
+  WriteFile(bin / "zenity", "#!/bin/sh\ntouch '" + (bin / "ran") + "'\nexit 1\n");
+  fs::permissions(bin / "zenity", fs::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  const struct {
+    const char* what;
+    std::string uri;
+    unsigned response;
+    bool merged;
+  } cases[] = {
+      {"a folder", "file://" + b.path(), 0, true},
+      {"cancelled", "file://" + b.path(), 1, false},
+      {"no such folder", "file://" + b.path() + "/nothing", 0, false},
+      {"not a file address", "https://example.org/", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::FakePortal portal(c.uri, c.response);
+    if (portal.address().empty()) GTEST_SKIP() << portal.why();
+    setenv("DBUS_SESSION_BUS_ADDRESS", portal.address().c_str(), 1);
+    setenv("PATH", (bin.path() + ":/bin:/usr/bin").c_str(), 1);
+    Install(kLocal, kOther);
+    fs::remove(TheDrives().a / "SCALEPAD.DTA");
+    const int status = Run(std::string("type b\ntype f\nsnapshot after\n") + (c.merged ? "key Enter\n" : "type e\n"));
+    setenv("PATH", oldPath.c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("SCALEPAD_DRIVE_B");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(portal.requests(), 1);
+    EXPECT_TRUE(portal.askedForFolder());
+    EXPECT_EQ(portal.title(), "SCALEPAD: the folder for drive B:");
+    EXPECT_FALSE(testing_support::FileExists(bin / "ran"));
+    EXPECT_EQ(Shows("after", "Synchronization Completed!"), c.merged);
+    if (c.merged) {
+      EXPECT_TRUE(Shows("after", "     2 records were added to your database"));
+    } else {
+      EXPECT_EQ(Database(), kLocal);
+      EXPECT_TRUE(Shows("after", "Is the data to synchronize on drive \"A\" or drive \"B\"?"));
     }
   }
 }

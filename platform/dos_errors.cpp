@@ -9,8 +9,8 @@ namespace {
 
 ErrorHandler handler = nullptr;
 ErrorTrap* innermostTrap = nullptr;
-ErrorCause pending;    // the file operation under way and the host cause met in it
-ErrorCause reporting;  // the cause of the error being handed to the handler
+FileOperation::Scope pending;  // the file operation under way and the host cause met in it
+ErrorCause reporting;          // the cause of the error being handed to the handler
 
 }  // namespace
 
@@ -53,14 +53,14 @@ void SetErrorHandler(ErrorHandler h) { handler = h; }
 const ErrorCause& CurrentErrorCause() { return reporting; }
 
 FileOperation::FileOperation(std::string_view dosName, const char* what) : outer(pending) {
-  pending = {std::string(dosName), what, 0};
+  pending = {dosName, what, 0};
 }
 
 FileOperation::~FileOperation() { pending = outer; }
 
 void RaiseError(int code) {
   // A host cause counts for this one error only.
-  ErrorCause cause = pending;
+  const FileOperation::Scope cause = pending;
   pending.hostErrno = 0;
   if (innermostTrap != nullptr) {
     if (innermostTrap->code == 0) innermostTrap->code = code;
@@ -69,9 +69,11 @@ void RaiseError(int code) {
   if (handler != nullptr) {
     // The handler may leave by a jump to the menu: the cause ends with it too.
     struct Reporting {
-      explicit Reporting(ErrorCause&& cause) { reporting = std::move(cause); }
+      explicit Reporting(const FileOperation::Scope& cause) {
+        reporting = {std::string(cause.dosName), cause.what, cause.hostErrno};
+      }
       ~Reporting() { reporting = ErrorCause(); }
-    } during(std::move(cause));
+    } during(cause);
     handler(code);
     return;
   }

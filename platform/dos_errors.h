@@ -53,13 +53,18 @@ struct ErrorCause {
 const ErrorCause& CurrentErrorCause();
 
 // While one lives, errors raised are about the file `dosName` and the step
-// `what` (words as in ErrorCause).
+// `what` (words as in ErrorCause). It only refers to the name (no copy: it
+// sits in every record read), so the name must outlive it.
 struct FileOperation {
   FileOperation(std::string_view dosName, const char* what);
   ~FileOperation();
   FileOperation(const FileOperation&) = delete;
   FileOperation& operator=(const FileOperation&) = delete;
-  ErrorCause outer;
+  struct Scope {
+    std::string_view dosName;
+    const char* what = "";
+    int hostErrno = 0;
+  } outer;
 };
 
 // The program's ON ERROR handler. It is called with the error number when an

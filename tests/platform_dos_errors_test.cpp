@@ -1,6 +1,9 @@
 // Run-time error numbers: the errno table, local traps and the ON ERROR
 // handler that resumes after the failing operation.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -111,6 +114,33 @@ TEST_F(DosErrorHook, TheHandlerLearnsTheFileAndTheHostCause) {
     EXPECT_EQ(causes[i].hostErrno, expected[i].hostErrno);
   }
   EXPECT_EQ(dos::CurrentErrorCause().dosName, "");
+}
+
+// A file the user may not write opens read-only; a write to it fails with
+// the host's refusal as its cause. Run in a child that is not root (root
+// writes whatever the mode says), so it holds for root too.
+TEST_F(DosErrorHook, AWriteToAReadOnlyFileCarriesTheHostsRefusal) {
+  testing_support::WriteFile(driveC / "RO.DTA", std::string(30, ' '));
+  ASSERT_EQ(chmod((driveC / "RO.DTA").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(driveC.path().c_str(), 0755), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                           setresuid(65534, 65534, 65534) != 0))
+      _exit(10);
+    dos::SetErrorHandler(CauseHandler);
+    causes.clear();
+    if (!dos::Open(1, "RO.DTA", dos::OpenMode::Random, 15)) _exit(11);
+    if (dos::PutRecord(1, 1, "x")) _exit(12);
+    if (causes.size() != 1) _exit(13);
+    const dos::ErrorCause& cause = causes[0];
+    _exit(cause.dosName == "RO.DTA" && cause.what == std::string("write") && cause.hostErrno == EACCES ? 0 : 14);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 no other user, 11 not opened, 12 written, 13/14 the cause";
 }
 
 TEST_F(DosErrorHook, WithoutHandlerTheErrorIsPrinted) {

@@ -5,6 +5,8 @@
 #                                        and the host programs scalepad-data
 #                                        (--import, --export-csv) and scalepad-where
 #   share/applications/scalepad.desktop  the menu entry (opens the menu)
+#   share/metainfo/example.brodmark.scalepad.metainfo.xml
+#                                        the software centres' description
 #   share/icons/hicolor/{32x32,64x64}/apps/scalepad.png
 #   share/scalepad/autostart/scalepad-daily.desktop
 #                                        the daily entry at log-in, for the
@@ -33,6 +35,10 @@ install(TARGETS scalepad_where RUNTIME DESTINATION ${SCALEPAD_DISKETTE_DESTINATI
 configure_file(${CMAKE_CURRENT_LIST_DIR}/installed_paths.cmake.in
                ${CMAKE_BINARY_DIR}/install/installed_paths.cmake @ONLY)
 install(SCRIPT ${CMAKE_BINARY_DIR}/install/installed_paths.cmake)
+
+# The software centres' description of SCALEPAD (AppStream).
+install(FILES ${PROJECT_SOURCE_DIR}/dist/files/example.brodmark.scalepad.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 install(FILES ${CMAKE_BINARY_DIR}/icons/scalepad-32.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME scalepad.png)

@@ -34,6 +34,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xdg-utils")
+# xdg-utils opens the SCALEPAD folder; zenity is the folder chooser that maps
+# a drive for one run where the desktop has no portal.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xdg-utils, zenity")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_check.cmake)
 include(CPack)

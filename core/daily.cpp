@@ -1,5 +1,6 @@
 #include "core/daily.h"
 
+#include "core/error_handler.h"
 #include "core/prompts.h"
 #include "core/startup.h"
 #include "core/state.h"
@@ -135,11 +136,24 @@ void RecordNoWeight() {
   boxRow = 13;
   ShowTextBox();
   enteredWeight = 0;
-  AppendTodayRecord(enteredWeight);
+  SaveEnteredWeight();
   std::string name = Trim(userName);
   PressAnyKeyPanel(23, countBefore > 0 ? "please press any key to continue " + name
                                       : "press any key to see a sample graph " + name);
   if (countBefore == 0) SampleGraphThenMenu();
+}
+
+void SaveEnteredWeight() {
+  if (enteredWeight == 0)
+    NoteUnsavedWork({"Your answer that you did not weigh yourself today was NOT saved:",
+                     "SCALEPAD asks again at its next start."});
+  else
+    NoteUnsavedWork({"The weight you just entered, " + PlainNumberText(enteredWeight) +
+                         " lbs, was NOT saved.",
+                     "Enter it again once the file can be written: SCALEPAD asks again",
+                     "while today has no weight."});
+  AppendTodayRecord(enteredWeight);
+  ClearUnsavedWork();
 }
 
 void WeightEntry() {

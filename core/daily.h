@@ -7,3 +7,6 @@ void DailyCheck();
 void DailyQuestion();
 void WeightEntry();
 void RecordNoWeight();
+// Appends today's record with enteredWeight; a disk error's message then
+// says that the weight (or the no-weight answer) was not saved.
+void SaveEnteredWeight();

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 void InstallErrorHandler();
 // The handler itself, for callers that raise an error they detected.
@@ -13,3 +14,13 @@ void ReportFileError(int code, std::initializer_list<std::string> lines);
 // The handler's message box with lines of the caller's own, then a wait for
 // a key; the caller carries on by itself.
 void ShowProblemBox(std::initializer_list<std::string> lines);
+
+// What a disk error would lose while the caller saves it: the error's
+// message says it. Cleared by ClearUnsavedWork, or once a message said it.
+void NoteUnsavedWork(std::vector<std::string> lines);
+void ClearUnsavedWork();
+
+// The lines under an error's message that say what it means on this
+// computer: the host file and the reason, and what was lost. Empty when the
+// error names no file and nothing was being saved.
+std::vector<std::string> HostErrorLines(int code);

@@ -104,7 +104,7 @@ bool HoldsHeader(const char* name) {
   } else {
     DailyQuestion();
     WeightEntry();
-    AppendTodayRecord(enteredWeight);
+    SaveEnteredWeight();
   }
   LoadDatabase();
   if (recordCount >= 2) ShowDailyGraphs();
@@ -132,7 +132,7 @@ void DailySequence() {
   if (menuMode && todayRecorded) return;  // never a second record for today
   DailyQuestion();
   WeightEntry();
-  AppendTodayRecord(enteredWeight);
+  SaveEnteredWeight();
   LoadDatabase();
   if (recordCount >= 2) ShowDailyGraphs();
 }
@@ -174,7 +174,7 @@ bool PressedYes(int row, std::initializer_list<std::string> prompt) {
   menuMode = 0;
   DailyQuestion();
   WeightEntry();
-  AppendTodayRecord(enteredWeight);
+  SaveEnteredWeight();
   SetMessageLines({"The SCALEPAD database has been initialized, " + Trim(userName) + ".",
                    "The first weight datapoint has been entered.",
                    "When SCALEPAD is run again, your first graph will be created."});

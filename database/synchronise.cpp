@@ -11,6 +11,7 @@
 #include "database/safe_replace.h"
 #include "platform/dos_file_identity.h"
 #include "platform/dos_files.h"
+#include "platform/folder_chooser.h"
 #include "platform/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
@@ -121,6 +122,33 @@ std::string MergeRecords(int& outNext, int& addedCount) {
   return out;
 }
 
+// The chosen drive names no folder here: says how to map it, and offers the
+// desktop's folder chooser to map it for this run. True once it is mapped.
+bool MapUnmappedDrive() {
+  const std::string setting = "SCALEPAD_DRIVE_" + driveLetter;
+  const std::string drive = kQuote + driveLetter + kQuote;
+  FillBackground(112);
+  boxRow = 11;
+  SetColours(kWarningColours);
+  SetMessageLines({"Drive " + drive + " is not mapped to a folder on this computer.",
+                   "To map it for good, set " + setting + " to the folder that holds",
+                   "the other SCALEPAD.DTA (a USB stick, a shared folder) and start",
+                   "SCALEPAD again.", " ",
+                   "Or choose the folder now: it stands for drive " + drive + " until SCALEPAD ends."});
+  ShowTextBox();
+  SetPanelColours();
+  PressAnyKeyPanel(20, "press " + kQuote + "F" + kQuote + " to choose the folder, any other key to go back");
+  if (UpperKey(key) != "F") return false;
+  host::FolderChoice choice = host::ChooseFolder("SCALEPAD: the folder for drive " + driveLetter + ":");
+  if (choice.answer == host::ChooserAnswer::Missing) {
+    FillBackground(112);
+    ShowError(12, {"There is no folder chooser (zenity) on this computer:",
+                   "set " + setting + " to the folder instead."}, 19);
+    return false;
+  }
+  return choice.answer == host::ChooserAnswer::Chosen && dos::MapDrive(driveLetter[0] - 'A', choice.folder);
+}
+
 void ShowExplanation() {
   boxRow = 9;
   messageLines[1] = "     You may inadvertently create " + kQuote + "out of synch" + kQuote + " databases if";
@@ -161,6 +189,7 @@ void SynchroniseDatabases() {
     std::string choice = ChoicePrompt(ChoiceInstance::DriveChoice);
     if (choice == kEsc) return;
     driveLetter = choice;
+    if (!dos::DriveMapped(driveLetter[0] - 'A') && !MapUnmappedDrive()) continue;
     FillBackground(112);
     boxRow = 12;
     messageLines[1] = "checking files ... ";

@@ -9,10 +9,13 @@ namespace {
 
 ErrorHandler handler = nullptr;
 ErrorTrap* innermostTrap = nullptr;
+FileOperation::Scope pending;  // the file operation under way and the host cause met in it
+ErrorCause reporting;          // the cause of the error being handed to the handler
 
 }  // namespace
 
 int ErrorFromErrno(int err) {
+  pending.hostErrno = err;
   switch (err) {
     case ENOENT: return kFileNotFound;
     case ENOTDIR: return kPathNotFound;
@@ -47,12 +50,30 @@ int ErrorFromErrno(int err) {
 
 void SetErrorHandler(ErrorHandler h) { handler = h; }
 
+const ErrorCause& CurrentErrorCause() { return reporting; }
+
+FileOperation::FileOperation(std::string_view dosName, const char* what) : outer(pending) {
+  pending = {dosName, what, 0};
+}
+
+FileOperation::~FileOperation() { pending = outer; }
+
 void RaiseError(int code) {
+  // A host cause counts for this one error only.
+  const FileOperation::Scope cause = pending;
+  pending.hostErrno = 0;
   if (innermostTrap != nullptr) {
     if (innermostTrap->code == 0) innermostTrap->code = code;
     return;
   }
   if (handler != nullptr) {
+    // The handler may leave by a jump to the menu: the cause ends with it too.
+    struct Reporting {
+      explicit Reporting(const FileOperation::Scope& cause) {
+        reporting = {std::string(cause.dosName), cause.what, cause.hostErrno};
+      }
+      ~Reporting() { reporting = ErrorCause(); }
+    } during(cause);
     handler(code);
     return;
   }

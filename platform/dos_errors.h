@@ -3,6 +3,9 @@
 // to the installed error handler (ON ERROR), or to a local trap.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace dos {
 
 enum ErrorCode {
@@ -35,8 +38,35 @@ enum ErrorCode {
   kPathNotFound = 76,
 };
 
-// Maps a host errno to the error number above.
+// Maps a host errno to the error number above. It also keeps `err` as the
+// host cause of the next error raised during the file operation under way.
 int ErrorFromErrno(int err);
+
+// What the file layer knew of the error being reported: the DOS name the
+// failing operation worked on and what it did ("" when it named no file),
+// and the host's cause (an errno value, 0 when the host gave none).
+struct ErrorCause {
+  std::string dosName;
+  std::string what;  // "open", "read", "write", "rename", "replace", "delete", "mkdir"
+  int hostErrno = 0;
+};
+// The cause of the error being reported: valid while the handler runs.
+const ErrorCause& CurrentErrorCause();
+
+// While one lives, errors raised are about the file `dosName` and the step
+// `what` (words as in ErrorCause). It only refers to the name (no copy: it
+// sits in every record read), so the name must outlive it.
+struct FileOperation {
+  FileOperation(std::string_view dosName, const char* what);
+  ~FileOperation();
+  FileOperation(const FileOperation&) = delete;
+  FileOperation& operator=(const FileOperation&) = delete;
+  struct Scope {
+    std::string_view dosName;
+    const char* what = "";
+    int hostErrno = 0;
+  } outer;
+};
 
 // The program's ON ERROR handler. It is called with the error number when an
 // operation fails and no trap is active. If it returns, execution resumes

@@ -29,6 +29,7 @@ struct FileSlot {
   OpenMode mode = OpenMode::Input;
   int recordLength = 128;
   bool readOnly = false;
+  int readOnlyCause = 0;  // the host's refusal of writing, for a file opened read-only because of it
   std::string name;  // the DOS name, for the fault log
   // Sequential input: bytes read ahead and how far they are used.
   std::string ahead;
@@ -159,6 +160,11 @@ bool TakeLineEnd(FileSlot& slot) {
   return after == '\n' || after == kEnd;
 }
 
+// The error of a write to a file opened read-only, with the host's cause.
+int ReadOnlyError(const FileSlot& slot) {
+  return slot.readOnlyCause != 0 ? ErrorFromErrno(slot.readOnlyCause) : kPermissionDenied;
+}
+
 bool SequentialInput(FileSlot& slot) {
   if (slot.mode != OpenMode::Input) return Fail(kBadFileMode);
   return true;
@@ -169,7 +175,7 @@ bool Writable(FileSlot& slot, bool sequential) {
                           slot.mode == OpenMode::Create;
   if (sequential ? !sequentialWriter : slot.mode == OpenMode::Input || sequentialWriter)
     return Fail(kBadFileMode);
-  if (slot.readOnly) return Fail(kPermissionDenied);
+  if (slot.readOnly) return Fail(ReadOnlyError(slot));
   return true;
 }
 
@@ -203,7 +209,7 @@ int OpenFlags(OpenMode mode, bool exists) {
 // Opens the located entry as a plain file: anything else (a FIFO, socket,
 // device or directory, or an entry swapped since it was found) is not a
 // file DOS can use. Returns the descriptor, or -1 after reporting the error.
-int OpenPlainFile(const drives::Located& at, OpenMode mode, bool& readOnly) {
+int OpenPlainFile(const drives::Located& at, OpenMode mode, bool& readOnly, int& readOnlyCause) {
   const drives::Resolved& where = at.where;
   if (where.exists && !S_ISREG(at.entry.st_mode)) return NoFile(kPathFileAccessError);
   int fd = openat(at.folder, at.leaf.c_str(), OpenFlags(mode, where.exists), 0666);
@@ -211,6 +217,7 @@ int OpenPlainFile(const drives::Located& at, OpenMode mode, bool& readOnly) {
   if (fd < 0 && (mode == OpenMode::Random || mode == OpenMode::Binary) && where.exists &&
       (errno == EACCES || errno == EPERM || errno == EROFS)) {
     // A read-only file or medium: readable, and every write fails with 70.
+    readOnlyCause = errno;
     fd = openat(at.folder, at.leaf.c_str(), OpenFlags(OpenMode::Input, true));
     readOnly = fd >= 0;
     if (fd < 0) errno = EACCES;
@@ -234,6 +241,8 @@ int OpenPlainFile(const drives::Located& at, OpenMode mode, bool& readOnly) {
 }  // namespace
 
 bool Open(int fileNumber, std::string_view dosPath, OpenMode mode, int recordLength) {
+  const bool reading = mode == OpenMode::Input || mode == OpenMode::RandomRead;
+  FileOperation operation(dosPath, reading ? "read" : "open");
   if (fileNumber < 1 || fileNumber > kMaxFiles) return Fail(kBadFileNameOrNumber);
   if (slots[fileNumber].fd >= 0) return Fail(kFileAlreadyOpen);
   bool records = mode == OpenMode::Random || mode == OpenMode::RandomRead;
@@ -244,13 +253,13 @@ bool Open(int fileNumber, std::string_view dosPath, OpenMode mode, int recordLen
   if (error == 0 && where.parts.empty()) error = kBadFileName;  // the name of a drive's root
   if (error == 0 && mode == OpenMode::Create && where.exists) error = kFileAlreadyExists;
   if (error == 0 && where.isDirectory) error = kPathFileAccessError;
-  bool reading = mode == OpenMode::Input || mode == OpenMode::RandomRead;
   if (error == 0 && reading && !where.exists) error = kFileNotFound;
   if (error == 0 && !reading) error = fault::BeforeDiskChange("open", dosPath);
   bool readOnly = false;
+  int readOnlyCause = 0;
   int fd = -1;
   if (error != 0) Fail(error);
-  else fd = OpenPlainFile(at, mode, readOnly);
+  else fd = OpenPlainFile(at, mode, readOnly, readOnlyCause);
   drives::Release(at);
   if (fd < 0) return false;
   FileSlot& slot = slots[fileNumber];
@@ -259,6 +268,7 @@ bool Open(int fileNumber, std::string_view dosPath, OpenMode mode, int recordLen
   slot.mode = mode;
   slot.recordLength = records ? recordLength : 1;
   slot.readOnly = readOnly;
+  slot.readOnlyCause = readOnlyCause;
   slot.name = std::string(dosPath);
   return true;
 }
@@ -320,6 +330,7 @@ void UpdateBlock(FileSlot& slot, std::int64_t offset, std::string_view bytes) {
 bool GetRecord(int fileNumber, long record, std::string& buffer) {
   FileSlot* slot = OpenSlot(fileNumber);
   if (slot == nullptr) return false;
+  FileOperation operation(slot->name, "read");
   if (slot->mode != OpenMode::Random && slot->mode != OpenMode::RandomRead)
     return Fail(kBadFileMode);
   if (record < 1) return Fail(kBadRecordNumber);
@@ -336,10 +347,11 @@ bool GetRecord(int fileNumber, long record, std::string& buffer) {
 bool PutRecord(int fileNumber, long record, std::string_view buffer) {
   FileSlot* slot = OpenSlot(fileNumber);
   if (slot == nullptr) return false;
+  FileOperation operation(slot->name, "write");
   if (slot->mode != OpenMode::Random && slot->mode != OpenMode::RandomRead)
     return Fail(kBadFileMode);
   if (record < 1) return Fail(kBadRecordNumber);
-  if (slot->readOnly) return Fail(kPermissionDenied);
+  if (slot->readOnly) return Fail(ReadOnlyError(*slot));
   if (Injected("put", slot->name)) return false;
   std::string bytes(buffer.substr(0, size_t(slot->recordLength)));
   bytes.resize(size_t(slot->recordLength), ' ');
@@ -397,7 +409,9 @@ bool ReadItem(int fileNumber, std::string& item) {
 
 bool Write(int fileNumber, std::string_view text) {
   FileSlot* slot = OpenSlot(fileNumber);
-  if (slot == nullptr || !Writable(*slot, true)) return false;
+  if (slot == nullptr) return false;
+  FileOperation operation(slot->name, "write");
+  if (!Writable(*slot, true)) return false;
   if (Injected("write", slot->name)) return false;
   slot->synced = false;
   return WriteAll(slot->fd, text, 0, false);
@@ -429,7 +443,9 @@ bool ReadBytes(int fileNumber, std::int64_t offset, std::size_t count, std::stri
 
 bool WriteBytes(int fileNumber, std::int64_t offset, std::string_view bytes) {
   FileSlot* slot = OpenSlot(fileNumber);
-  if (slot == nullptr || !Writable(*slot, false)) return false;
+  if (slot == nullptr) return false;
+  FileOperation operation(slot->name, "write");
+  if (!Writable(*slot, false)) return false;
   if (offset < 0) return Fail(kBadRecordNumber);
   if (Injected("write", slot->name)) return false;
   slot->blockValid = false;
@@ -454,6 +470,7 @@ bool Commit(int fileNumber) {
   FileSlot* slot = OpenSlot(fileNumber);
   if (slot == nullptr) return false;
   if (slot->mode == OpenMode::Input || slot->readOnly) return true;  // nothing written
+  FileOperation operation(slot->name, "write");
   if (Injected("commit", slot->name)) return false;
   if (fsync(slot->fd) != 0) return FailErrno(errno);
   slot->synced = true;

@@ -30,6 +30,9 @@ std::string CurrentDirectory(int drive);
 bool ChangeDirectory(std::string_view dosPath);  // CHDIR; may name a drive ("C:\X")
 bool MakeDirectory(std::string_view dosPath);    // MKDIR
 bool DriveMapped(int drive);
+// Maps an unmapped drive to a host folder for the rest of the run (and for
+// the programs loaded in place of this one); false when it names none.
+bool MapDrive(int drive, const std::string& hostFolder);
 
 // The host path a DOS path names (the file need not exist), or nothing when
 // it names no mapped drive or would leave the drive's root.

@@ -37,6 +37,7 @@ bool ChangeDirectory(std::string_view dosPath) {
 }
 
 bool MakeDirectory(std::string_view dosPath) {
+  FileOperation operation(dosPath, "mkdir");
   drives::Located at = drives::Locate(dosPath);
   int error = at.where.error;
   if (error == 0 && (at.where.exists || at.where.parts.empty())) error = kPathFileAccessError;
@@ -52,6 +53,12 @@ bool MakeDirectory(std::string_view dosPath) {
 }
 
 bool DriveMapped(int drive) { return !drives::Root(drive).empty(); }
+
+bool MapDrive(int drive, const std::string& hostFolder) {
+  if (drive < 0 || drive >= drives::kDriveCount) return false;
+  drives::Map(drive, hostFolder);
+  return DriveMapped(drive);
+}
 
 std::optional<std::string> HostPath(std::string_view dosPath) {
   drives::Resolved where = drives::Resolve(dosPath);

@@ -70,6 +70,7 @@ bool Finish(int error, drives::Located& a, drives::Located& b) {
 }  // namespace
 
 bool Delete(std::string_view dosPath) {
+  FileOperation operation(dosPath, "delete");
   drives::Located at, none;
   int error = ExistingFile(dosPath, at);
   if (error == 0) error = fault::BeforeDiskChange("delete", dosPath);
@@ -78,6 +79,7 @@ bool Delete(std::string_view dosPath) {
 }
 
 bool Rename(std::string_view from, std::string_view to) {
+  FileOperation operation(from, "rename");
   drives::Located source, target;
   int error = ExistingFile(from, source);
   if (error == 0) {
@@ -108,6 +110,7 @@ bool Rename(std::string_view from, std::string_view to) {
 }
 
 bool Replace(std::string_view from, std::string_view to, bool durable) {
+  FileOperation operation(to, "replace");
   drives::Located source, target;
   int error = ExistingFile(from, source);
   if (error == 0) {
@@ -127,6 +130,7 @@ bool Replace(std::string_view from, std::string_view to, bool durable) {
 }
 
 bool Link(std::string_view existing, std::string_view newName) {
+  FileOperation operation(newName, "link");
   drives::Located source, target;
   int error = ExistingFile(existing, source);
   if (error == 0) {

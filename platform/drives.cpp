@@ -194,6 +194,13 @@ void Reload() {
   FollowHost();
 }
 
+void Map(int drive, const std::string& folder) {
+  EnsureStarted();
+  if (drive < 0 || drive >= kDriveCount) return;
+  table.setting[drive] = Canonical(folder).empty() ? folder : Canonical(folder);
+  setenv((std::string("SCALEPAD_DRIVE_") + char('A' + drive)).c_str(), table.setting[drive].c_str(), 1);
+}
+
 std::string Root(int drive) {
   EnsureStarted();
   if (drive < 0 || drive >= kDriveCount || table.setting[drive].empty()) return "";

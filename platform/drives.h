@@ -43,6 +43,10 @@ void Release(Located& located);
 // directories. Done on first use; tests call it after changing settings.
 void Reload();
 
+// Maps the drive to a host folder for the rest of the run, and for the
+// programs loaded in place of this one.
+void Map(int drive, const std::string& folder);
+
 // The drive's host folder, canonical, or "" when unmapped or gone.
 std::string Root(int drive);
 

@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+
+#include "platform/dos_errors.h"
 
 namespace fault {
 namespace {
@@ -16,6 +19,8 @@ struct Settings {
   bool loaded = false;
   long failAt = 0;
   int failCode = 61;
+  bool codeGiven = false;
+  int failErrno = 0;  // the host cause the failure stands for, 0 for none
   long crashAt = 0;
   std::string log;
   long count = 0;
@@ -31,12 +36,29 @@ long Number(const char* name) {
   return (end != value && *end == '\0' && n > 0) ? n : 0;
 }
 
+// The errno named by SCALEPAD_FAULT_ERRNO, 0 for none or an unknown name.
+int HostCause(const char* name) {
+  const struct {
+    std::string_view name;
+    int value;
+  } known[] = {{"EROFS", EROFS}, {"EACCES", EACCES}, {"EPERM", EPERM},
+               {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO}};
+  if (name == nullptr) return 0;
+  for (const auto& cause : known)
+    if (cause.name == name) return cause.value;
+  return 0;
+}
+
 void Load() {
   if (settings.loaded) return;
   settings.loaded = true;
   settings.failAt = Number("SCALEPAD_FAULT_AT");
   long code = Number("SCALEPAD_FAULT_CODE");
-  if (code == 61 || code == 70 || code == 71 || code == 72 || code == 73) settings.failCode = int(code);
+  if (code == 61 || code == 70 || code == 71 || code == 72 || code == 73) {
+    settings.failCode = int(code);
+    settings.codeGiven = true;
+  }
+  settings.failErrno = HostCause(std::getenv("SCALEPAD_FAULT_ERRNO"));
   settings.crashAt = Number("SCALEPAD_CRASH_AT");
   const char* log = std::getenv("SCALEPAD_FAULT_LOG");
   settings.log = log != nullptr ? log : "";
@@ -59,8 +81,13 @@ int BeforeDiskChange(std::string_view what, std::string_view name) {
   long n = ++settings.count;
   Log(n, what, name);
   if (settings.crashAt == n) _exit(99);
-  if (settings.failAt == n) return settings.failCode;
-  return 0;
+  if (settings.failAt != n) return 0;
+  if (settings.failErrno != 0) {
+    // The host's cause goes with the error, as a real failure's would.
+    int mapped = dos::ErrorFromErrno(settings.failErrno);
+    return settings.codeGiven ? settings.failCode : mapped;
+  }
+  return settings.failCode;
 }
 
 long OperationCount() {

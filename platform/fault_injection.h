@@ -5,6 +5,9 @@
 // SCALEPAD_FAULT_INJECTION; the settings are test settings:
 //   SCALEPAD_FAULT_AT=N      the N-th such operation fails ...
 //   SCALEPAD_FAULT_CODE=C    ... with error C (61, 70, 71, 72, or 73: no links; default 61)
+//   SCALEPAD_FAULT_ERRNO=E   ... as the host would fail it with errno E (EROFS,
+//                            EACCES, EPERM, ENOSPC, EDQUOT or EIO): the error
+//                            is E's unless SCALEPAD_FAULT_CODE says otherwise
 //   SCALEPAD_CRASH_AT=N      the process ends with _exit(99) just before the N-th
 //   SCALEPAD_FAULT_LOG=file  one line per operation is appended: "N what name"
 #pragma once

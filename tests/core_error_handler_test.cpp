@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/installed_user.h"
@@ -72,6 +73,65 @@ TEST_F(ErrorHandler, ADiskErrorWhileWritingTheWeightIsNamedAndNothingIsWritten) 
     EXPECT_FALSE(Shows("error", "version 2.22")) << code;
     EXPECT_EQ(ReadFile(Dta()), kBefore) << code;
   }
+}
+
+// Under the message: the file on this machine, the host's reason in plain
+// words and the answer that was lost. The injected failure stands for the
+// host's refusal, so this holds for root too.
+TEST_F(ErrorHandler, TheMessageNamesTheHostFileTheReasonAndTheLostAnswer) {
+  SKIP_WITHOUT_FAULT_INJECTION();
+  const std::string weight = kDailyEntry, mark = "type n\n";
+  const std::string afterWeight = "key Enter\ntype x\n", afterMark = "key Enter\n";
+  const struct {
+    const char* host;
+    std::string entry, rest;  // the run up to the failing write, and after it
+    int put;
+    const char* line;
+    const char* reason;
+    std::vector<const char*> lost;
+  } cases[] = {
+      {"EROFS", weight, afterWeight, 1, "disk write protected", "the disk or folder is read-only",
+       {"The weight you just entered, 150 lbs, was NOT saved.", "Enter it again once the file can be written"}},
+      {"EACCES", weight, afterWeight, 2, "disk write protected", "Reason: permission denied: the file or its folder is read-only.",
+       {"The weight you just entered, 150 lbs, was NOT saved."}},
+      {"ENOSPC", weight, afterWeight, 1, "disk full", "Reason: the disk is full.",
+       {"The weight you just entered, 150 lbs, was NOT saved."}},
+      {"EROFS", mark, afterMark, 1, "disk write protected", "the disk or folder is read-only",
+       {"Your answer that you did not weigh yourself today was NOT saved:",
+        "SCALEPAD asks again at its next start."}},
+  };
+  // The data folder's real path, as the host names it.
+  const std::string folder = std::filesystem::canonical(driveC.path()).string() + "/USER/";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " " + c.entry);
+    const int put = NthPut({}, c.entry + c.rest, c.put);
+    RunResult r = Run({}, c.entry + "snapshot error\nkey Enter\n",
+                      {{"SCALEPAD_FAULT_AT", std::to_string(put)}, {"SCALEPAD_FAULT_ERRNO", c.host}});
+    EXPECT_EQ(r.status, 0) << r.standardError;
+    EXPECT_TRUE(Shows("error", c.line)) << Screen("error");
+    EXPECT_TRUE(Shows("error", "SCALEPAD could not write this file:")) << Screen("error");
+    // The path may be wrapped at a slash: its rows joined give it whole.
+    std::string text;
+    for (const std::string& row : SnapshotText(snapshots.path(), "error")) {
+      const size_t first = row.find_first_not_of(' '), last = row.find_last_not_of(' ');
+      if (first != std::string::npos) text += row.substr(first, last - first + 1);
+    }
+    EXPECT_NE(text.find(folder + "SCALEPAD.DTA"), std::string::npos) << Screen("error");
+    EXPECT_TRUE(Shows("error", c.reason)) << Screen("error");
+    for (const char* lost : c.lost) EXPECT_TRUE(Shows("error", lost)) << Screen("error");
+    EXPECT_NE(r.standardError.find("SCALEPAD: Reason: "), std::string::npos) << r.standardError;
+    EXPECT_EQ(ReadFile(Dta()).substr(0, kBefore.size()), kBefore);
+  }
+}
+
+// A drive that names no folder (here the installation's source D:) is
+// named with the setting that maps it.
+TEST_F(ErrorHandler, AnUnmappedDriveIsNamedWithItsSetting) {
+  RunResult r = Run({"instal"}, "type Y\ntype D\nsnapshot error\nkey Enter\n", {});
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("error", "Diskdrive \"D\" is not ready - Is the drive door shut?")) << Screen("error");
+  EXPECT_TRUE(Shows("error", "Drive D: is not mapped to a folder on this computer:")) << Screen("error");
+  EXPECT_TRUE(Shows("error", "set SCALEPAD_DRIVE_D to a folder and start SCALEPAD again.")) << Screen("error");
 }
 
 TEST_F(ErrorHandler, AFailedRecordOneLeavesTheOldEndInPlace) {

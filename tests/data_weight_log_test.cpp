@@ -374,7 +374,9 @@ TEST(ImportRefused, ChangesNothing) {
     if (r.installed) Install(drive, r.database);
     WriteFile(work / "real.csv", "date,weight (lb)\n2024-01-15,150\n");
     std::string log = std::string(r.why) == "log is a link" ? "link.csv" : "real.csv";
-    if (log == "link.csv") std::system(("ln -s real.csv " + Quote(work / "link.csv")).c_str());
+    if (log == "link.csv") {
+      ASSERT_EQ(std::system(("ln -s real.csv " + Quote(work / "link.csv")).c_str()), 0);
+    }
     std::vector<std::string> arguments = {"--import", log};
     arguments.insert(arguments.end(), r.options.begin(), r.options.end());
     DataRun run = RunData(arguments, drive, "06-16-2024", work);
@@ -650,7 +652,7 @@ TEST(ExportCsv, RefusesALinkTheProgramFolderAndWithoutADatabase) {
 
   Install(drive, DatabaseBytes(150, "Ann", {{"01-14-2024", 150}}));
   WriteFile(work / "target", "keep");
-  std::system(("ln -s target " + Quote(work / "weights.csv")).c_str());
+  ASSERT_EQ(std::system(("ln -s target " + Quote(work / "weights.csv")).c_str()), 0);
   run = RunData({"--export-csv", "weights.csv"}, drive, "06-16-2024", work);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("is a symbolic link"), std::string::npos) << run.out;

@@ -65,7 +65,7 @@ TEST(HandOffState, RejectedWhenTokenModeSizeOrVersionIsWrong) {
       {"short token", [](const std::string&, std::string& token) { token.pop_back(); }},
       {"mode", [](const std::string& path, std::string&) { chmod(path.c_str(), 0644); }},
       {"size", [](const std::string& path, std::string&) { std::ofstream(path, std::ios::app) << "x"; }},
-      {"truncated", [](const std::string& path, std::string&) { truncate(path.c_str(), 30); }},
+      {"truncated", [](const std::string& path, std::string&) { ASSERT_EQ(truncate(path.c_str(), 30), 0); }},
       {"version",
        [](const std::string& path, std::string&) {
          std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);

@@ -149,7 +149,7 @@ TEST_F(HandoffFile, IsRejectedWhenItIsNotTheProgramsOwn) {
          fs::create_symlink(real, path);
        }, token},
   };
-  if (geteuid() == 0) cases.push_back({"another owner", [&] { (void)chown(path.c_str(), 65534, 65534); }, token});
+  if (geteuid() == 0) cases.push_back({"another owner", [&] { ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0); }, token});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(path);

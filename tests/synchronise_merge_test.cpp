@@ -17,6 +17,7 @@
 #include "platform/control.h"
 #include "platform/dos_files.h"
 #include "screen/panels.h"
+#include "tests/support/fake_portal.h"
 #include "tests/support/in_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/fault_switch.h"
@@ -60,7 +61,17 @@ class SynchroniseTest : public ::testing::Test {
     fs::remove(TheDrives().a / "SCALEPAD.DTA");
     unsetenv("SCALEPAD_FAULT_AT");
     unsetenv("SCALEPAD_CRASH_AT");
+    unsetenv("SCALEPAD_DRIVE_B");
+    // No desktop portal unless a test starts its own.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    sessionBus_ = bus != nullptr ? bus : "";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
+  void TearDown() override {
+    unsetenv("SCALEPAD_DRIVE_B");
+    if (!sessionBus_.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus_.c_str(), 1);
+  }
+  std::string sessionBus_;
   std::string File(const std::string& name) const { return folder_ + "/" + name; }
   int Run(const std::string& script) {
     std::ofstream(File("script.txt")) << script;
@@ -137,7 +148,9 @@ TEST_F(SynchroniseTest, DifferentNamesChangeNothing) {
 }
 
 TEST_F(SynchroniseTest, UnreadableDiskStartsAgainAndEIsEsc) {
-  // Drive B: is not mapped: the message, then the question again, left with "E".
+  // Drive B: holds no SCALEPAD.DTA: the message, then the question again, left with "E".
+  TempDir b;
+  setenv("SCALEPAD_DRIVE_B", b.path().c_str(), 1);
   Install(kLocal, kOther);
   ASSERT_EQ(Run("type b\nsnapshot cannot\nkey Enter\nsnapshot again\ntype e\n"), 0);
   EXPECT_TRUE(Shows("cannot", "Cannot read \"B:SCALEPAD.DTA\""));
@@ -145,6 +158,118 @@ TEST_F(SynchroniseTest, UnreadableDiskStartsAgainAndEIsEsc) {
   EXPECT_TRUE(Shows("again", "Is the data to synchronize on drive \"A\" or drive \"B\"?"));
   EXPECT_EQ(Database(), kLocal);
   EXPECT_EQ(Files(), std::vector<std::string>{"SCALEPAD.DTA"});
+}
+
+// Drive B: maps to no folder: the message says how to map it and offers the
+// desktop's folder chooser (here a stand-in zenity on PATH), whose answer
+// maps the drive for the run only when it names an existing folder.
+TEST_F(SynchroniseTest, AnUnmappedDriveSaysHowToMapItAndTheChosenFolderMapsIt) {
+  TempDir bin, b, empty;
+  WriteFile(b / "SCALEPAD.DTA", kOther);
+  const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  const struct {
+    const char* what;
+    std::string zenity;  // the stand-in's script; "" for none on PATH
+    std::string keys;
+    bool merged;
+  } cases[] = {
+      {"a folder", "printf '%s\\n' '" + b.path() + "'", "f", true},
+      {"a folder named through a link", "printf '%s\\n' '" + b.path() + "/.'", "f", true},
+      {"cancelled", "exit 1", "f", false},
+      {"no folder", "printf '%s\\n' '" + b.path() + "/nothing'", "f", false},
+      {"a relative name", "printf 'tmp\\n'", "f", false},
+      {"two lines", "printf '%s\\n%s\\n' '" + b.path() + "' '" + b.path() + "'", "f", false},
+      {"another key", "printf '%s\\n' '" + b.path() + "'", "x", false},
+      {"no chooser", "", "f", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(bin / "zenity");
+    fs::remove(bin / "arguments");
+    if (!c.zenity.empty()) {
+      WriteFile(bin / "zenity", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + (bin / "arguments") +
+                                    "'\n" + c.zenity + "\n");
+      fs::permissions(bin / "zenity", fs::perms::owner_all);
+    }
+    // Only the stand-in is on PATH (and the shell it is written for).
+    setenv("PATH", (bin.path() + ":/bin:/usr/bin").c_str(), 1);
+    if (c.zenity.empty()) setenv("PATH", empty.path().c_str(), 1);
+    Install(kLocal, kOther);
+    fs::remove(TheDrives().a / "SCALEPAD.DTA");
+    const std::string script = "type b\nsnapshot unmapped\ntype " + c.keys + "\nsnapshot after\n" +
+                               (c.merged ? "key Enter\n" : c.zenity.empty() ? "key Enter\ntype e\n" : "type e\n");
+    const int status = Run(script);
+    setenv("PATH", oldPath.c_str(), 1);
+    unsetenv("SCALEPAD_DRIVE_B");
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(Shows("unmapped", "Drive \"B\" is not mapped to a folder on this computer."));
+    EXPECT_TRUE(Shows("unmapped", "To map it for good, set SCALEPAD_DRIVE_B to the folder that holds"));
+    EXPECT_TRUE(Shows("unmapped", "Or choose the folder now: it stands for drive \"B\" until SCALEPAD ends."));
+    EXPECT_FALSE(Shows("unmapped", "Is the disk in drive"));
+    EXPECT_EQ(Shows("after", "Synchronization Completed!"), c.merged);
+    EXPECT_EQ(Shows("after", "There is no folder chooser (zenity) on this computer:"), c.zenity.empty());
+    if (c.merged) {
+      EXPECT_TRUE(Shows("after", "     2 records were added to your database"));
+      EXPECT_EQ(Database().size(), 8u * 15);
+    } else {
+      EXPECT_EQ(Database(), kLocal);
+      if (!c.zenity.empty()) {
+        EXPECT_TRUE(Shows("after", "Is the data to synchronize on drive \"A\" or drive \"B\"?"));
+      }
+    }
+    // The chooser ran without a shell, with its arguments as they are.
+    if (c.keys == "f" && !c.zenity.empty()) {
+      EXPECT_EQ(ReadFile(bin / "arguments"),
+                "--file-selection\n--directory\n--title=SCALEPAD: the folder for drive B:\n");
+    }
+  }
+}
+
+// With a desktop portal on the session bus, its FileChooser is asked for a
+// folder (zenity is not run); its answer maps the drive only when it names
+// an existing folder.
+TEST_F(SynchroniseTest, TheDesktopPortalChoosesTheFolderWhenThereIsOne) {
+  TempDir bin, b;
+  WriteFile(b / "SCALEPAD.DTA", kOther);
+  WriteFile(bin / "zenity", "#!/bin/sh\ntouch '" + (bin / "ran") + "'\nexit 1\n");
+  fs::permissions(bin / "zenity", fs::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  const struct {
+    const char* what;
+    std::string uri;
+    unsigned response;
+    bool merged;
+  } cases[] = {
+      {"a folder", "file://" + b.path(), 0, true},
+      {"cancelled", "file://" + b.path(), 1, false},
+      {"no such folder", "file://" + b.path() + "/nothing", 0, false},
+      {"not a file address", "https://example.org/", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::FakePortal portal(c.uri, c.response);
+    if (portal.address().empty()) GTEST_SKIP() << portal.why();
+    setenv("DBUS_SESSION_BUS_ADDRESS", portal.address().c_str(), 1);
+    setenv("PATH", (bin.path() + ":/bin:/usr/bin").c_str(), 1);
+    Install(kLocal, kOther);
+    fs::remove(TheDrives().a / "SCALEPAD.DTA");
+    const int status = Run(std::string("type b\ntype f\nsnapshot after\n") + (c.merged ? "key Enter\n" : "type e\n"));
+    setenv("PATH", oldPath.c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("SCALEPAD_DRIVE_B");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(portal.requests(), 1);
+    EXPECT_TRUE(portal.askedForFolder());
+    EXPECT_EQ(portal.title(), "SCALEPAD: the folder for drive B:");
+    EXPECT_FALSE(testing_support::FileExists(bin / "ran"));
+    EXPECT_EQ(Shows("after", "Synchronization Completed!"), c.merged);
+    if (c.merged) {
+      EXPECT_TRUE(Shows("after", "     2 records were added to your database"));
+    } else {
+      EXPECT_EQ(Database(), kLocal);
+      EXPECT_TRUE(Shows("after", "Is the data to synchronize on drive \"A\" or drive \"B\"?"));
+    }
+  }
 }
 
 // Every disk-changing operation failing in turn, or the process stopping

@@ -98,6 +98,9 @@ TEST_F(FreshTree, DesktopEntryStartsTheInstalledProgramWithoutPath) {
   ASSERT_NE(at, std::string::npos) << entry;
   const std::string exec = entry.substr(at + 6, entry.find('\n', at + 1) - at - 6);
   ASSERT_EQ(exec, At("prefix/bin/scalepad") + " m");
+  // The log-in entry is skipped once the launcher it names is gone.
+  const std::string daily = ReadFile(At("prefix/share/scalepad/autostart/scalepad-daily.desktop"));
+  EXPECT_NE(daily.find("\nTryExec=" + At("prefix/bin/scalepad") + "\n"), std::string::npos) << daily;
 
   TempDir work, c, snapshots;
   WriteFile(work / "script",
@@ -163,7 +166,8 @@ TEST_F(FreshTree, DebianPackageHoldsTheProgramAndPassesLintian) {
                            "./usr/share/applications/scalepad.desktop",
                            "./usr/share/icons/hicolor/64x64/apps/scalepad.png",
                            "./usr/share/scalepad/autostart/scalepad-daily.desktop",
-                           "./usr/share/man/man1/scalepad.1.gz", "./usr/share/doc/scalepad/copyright"}) {
+                           "./usr/share/man/man1/scalepad.1.gz", "./usr/share/doc/scalepad/copyright",
+                           "./usr/share/metainfo/example.brodmark.scalepad.metainfo.xml"}) {
     EXPECT_NE(contents.find(std::string(" ") + path + "\n"), std::string::npos) << path;
   }
   ASSERT_EQ(Shell("dpkg-deb --field " + deb + " Depends Recommends", fields, At("fields.log")), 0);
@@ -172,11 +176,41 @@ TEST_F(FreshTree, DebianPackageHoldsTheProgramAndPassesLintian) {
   ASSERT_EQ(Shell("dpkg-deb --fsys-tarfile " + deb + " | tar -xO ./usr/share/applications/scalepad.desktop",
                   desktop, At("desktop.log")), 0);
   EXPECT_NE(desktop.find("\nExec=/usr/bin/scalepad m\n"), std::string::npos) << desktop;
+  const std::string unpacked = At("unpacked");
+  ASSERT_EQ(Shell("dpkg-deb -x " + deb + " '" + unpacked + "'", fields, At("unpack.log")), 0) << fields;
+  EXPECT_NE(ReadFile(unpacked + "/usr/share/scalepad/autostart/scalepad-daily.desktop")
+                .find("\nTryExec=/usr/bin/scalepad\n"), std::string::npos);
+
+  // The software centres' description names the menu entry and passes the
+  // validator; every program is built hardened (control-flow protection
+  // needs a C library built for it, which Debian 12's is not).
+  const std::string metainfo = unpacked + "/usr/share/metainfo/example.brodmark.scalepad.metainfo.xml";
+  EXPECT_NE(ReadFile(metainfo).find("<launchable type=\"desktop-id\">scalepad.desktop</launchable>"),
+            std::string::npos);
+  std::string report;
+  if (Shell("command -v appstreamcli", report, At("which.log")) == 0) {
+    EXPECT_EQ(Shell("appstreamcli validate --no-net '" + metainfo + "'", report, At("appstream.log")), 0)
+        << report;
+  }
+  if (Shell("command -v hardening-check", report, At("which.log")) == 0) {
+    // The launcher bin/scalepad is a script; these are the package's programs.
+    for (const char* program : {"SCALEPAD.EXE", "CHARTOUT.EXE", "scalepad-data", "scalepad-where"}) {
+      const std::string path = unpacked + "/usr/libexec/scalepad/" + program;
+      ASSERT_EQ(ReadFile(path).rfind("\x7f" "ELF", 0), 0u) << program;
+      EXPECT_EQ(Shell("hardening-check --nocfprotection '" + path + "'", report, At("hardening.log")), 0)
+          << report;
+      for (const char* line : {"Position Independent Executable: yes", "Stack protected: yes",
+                               "Fortify Source functions: yes", "Read-only relocations: yes",
+                               "Immediate binding: yes"})
+        EXPECT_NE(report.find(line), std::string::npos) << program << ": " << report;
+    }
+  }
 
   std::string lintian;
   if (Shell("command -v lintian", lintian, At("which.log")) != 0) GTEST_SKIP() << "lintian is not installed";
-  EXPECT_EQ(Shell("lintian " + deb, lintian, At("lintian.log")), 0) << lintian;
+  EXPECT_EQ(Shell("lintian --display-info " + deb, lintian, At("lintian.log")), 0) << lintian;
   EXPECT_EQ(("\n" + lintian).find("\nE: "), std::string::npos) << lintian;
+  EXPECT_EQ(lintian.find("hardening-"), std::string::npos) << lintian;
 }
 
 }  // namespace

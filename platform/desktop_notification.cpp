@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_select.h"
 #include "platform/desktop_notification_helper.h"
 
 extern char** environ;
@@ -52,7 +51,9 @@ std::string OwnExecutable() {
 }  // namespace
 
 void Show(const std::string& text, const std::string& file) {
-  if (std::strcmp(backend::Active().name, "headless") == 0) return;
+  // The headless backend is for scripts and tests: no desktop to tell.
+  const char* video = std::getenv("SCALEPAD_VIDEO");
+  if (video != nullptr && std::strcmp(video, "headless") == 0) return;
   std::string bus = SessionBus(), executable = OwnExecutable();
   if (bus.empty() || executable.empty()) return;
   std::vector<std::string> settings = {std::string(kBusVariable) + "=" + bus,

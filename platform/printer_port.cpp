@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -660,9 +661,9 @@ bool CloseDue(PortState& p) {
 
 // One short wait (until `fd` takes bytes, or for the slice), the window
 // served meanwhile; the close is looked at between two of them.
-void WaitSlice(int fd) {
+void WaitSlice(int fd, short events = POLLOUT) {
   backend::BeginBlocking();
-  struct pollfd p = {fd, POLLOUT, 0};
+  struct pollfd p = {fd, events, 0};
   while (poll(&p, fd >= 0 ? 1 : 0, kSliceMilliseconds) < 0 && errno == EINTR) {
   }
   backend::EndBlocking();
@@ -679,7 +680,9 @@ int WriteOut(PortState& p, const std::string& bytes) {
   int failure = 0;
   size_t done = 0;
   while (done < bytes.size()) {
+    backend::BeginBlocking();  // a slow disk or device may keep the write waiting
     ssize_t n = write(p.fd, bytes.data() + done, bytes.size() - done);
+    backend::EndBlocking();
     if (n > 0) {
       done += size_t(n);
     } else if (n < 0 && errno == EINTR) {
@@ -740,17 +743,15 @@ int ForgetProgram(PortState& p) {
   return unread;
 }
 
-// Waits for the job's program to end: its exit status, or -1 after it was
-// stopped (too slow, or a close), with the reason recorded.
-int WaitForProgram(PortState& p) {
-  if (p.exited) return p.exitStatus;
-  double limit = Now() + kExitWait;
+// The wait of WaitForProgram until `limit`; `ended` (or -1) becomes
+// readable when the program ends.
+int WaitForEnd(PortState& p, int ended, double limit) {
   for (;;) {
     int status = 0;
-    pid_t ended = waitpid(p.child, &status, WNOHANG);
-    if (ended > 0 || (ended < 0 && errno != EINTR)) {
+    pid_t reaped = waitpid(p.child, &status, WNOHANG);
+    if (reaped > 0 || (reaped < 0 && errno != EINTR)) {
       p.exited = true;
-      p.exitStatus = ended > 0 ? status : 0;  // none to wait for: nothing failed
+      p.exitStatus = reaped > 0 ? status : 0;  // none to wait for: nothing failed
       return p.exitStatus;
     }
     if (CloseDue(p)) {
@@ -763,8 +764,21 @@ int WaitForProgram(PortState& p) {
       Fail(p, dos::kDeviceIoError, ProgramName(p) + " did not finish within 30 seconds");
       return -1;
     }
-    WaitSlice(-1);
+    WaitSlice(ended, POLLIN);
   }
+}
+
+// Waits for the job's program to end: its exit status, or -1 after it was
+// stopped (too slow, or a close), with the reason recorded.
+int WaitForProgram(PortState& p) {
+  if (p.exited) return p.exitStatus;
+  double limit = Now() + kExitWait;
+  // A descriptor that becomes readable when the program ends, so that the
+  // wait ends at once (without one, the wait looks again every slice).
+  int ended = int(syscall(SYS_pidfd_open, p.child, 0));
+  int status = WaitForEnd(p, ended, limit);
+  if (ended >= 0) close(ended);
+  return status;
 }
 
 // The exit status of the job's program, in plain words; "" for success.
@@ -793,7 +807,13 @@ int FinishJob(PortState& p) {
   else if (failure != 0 && !pipe) error = WriteFailed(p, failure);
   bool file = !p.filePath.empty();
   // A job file is complete on the disk before it counts as printed.
-  if (file && error == 0 && fsync(p.fd) != 0) error = WriteFailed(p, errno);
+  if (file && error == 0) {
+    backend::BeginBlocking();
+    int synced = fsync(p.fd);
+    int err = errno;
+    backend::EndBlocking();
+    if (synced != 0) error = WriteFailed(p, err);
+  }
   if (close(p.fd) != 0 && error == 0 && !pipe) error = WriteFailed(p, errno);
   p.fd = -1;
   if (pipe) {

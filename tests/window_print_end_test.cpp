@@ -59,7 +59,7 @@ std::set<std::string> Sleepers() {
   for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
     std::ifstream in(entry.path() / "cmdline", std::ios::binary);
     std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (line == std::string("sleep\0600\0", 10)) found.insert(entry.path().filename().string());
+    if (line == std::string("sleep\0" "600\0", 10)) found.insert(entry.path().filename().string());
   }
   return found;
 }
@@ -99,33 +99,43 @@ class WindowPrintEnd : public ::testing::Test {
   std::string log_ = root_ / "program.log";
 };
 
-// Closed while the port's program takes nothing and never ends: within a
-// few seconds the program has gone, with the port's program, and the
-// database folder is free for the next start.
+// Closed while the port's program takes nothing and never ends, with the
+// job still being written (a page larger than a pipe holds) or written and
+// waited for (a small one): within a few seconds the program has gone, with
+// the port's program, and the database folder is free for the next start.
 TEST_F(WindowPrintEnd, AClosedPrintEndsAHungPortAndFreesTheDatabase) {
-  const std::string c = root_ / "C", user = c + "/USER";
-  Installed(c, "PCL300    \x01");  // a page far larger than a pipe holds
-  const std::string before = ReadFile(user + "/SCALEPAD.DTA");
-  const std::set<std::string> sleepersBefore = Sleepers();
-  Start(c, {{"SCALEPAD_LPT1", "|sleep 600"}, {"DBUS_SESSION_BUS_ADDRESS", ""}});
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
-  Print(window);
-  Pause(1500);
-  // The lock is looked for where the programs keep it.
-  setenv("XDG_RUNTIME_DIR", (root_ / "window/run").c_str(), 1);
-  EXPECT_EQ(LockDatabaseFolder(user), DatabaseLock::TakenByAnother) << "the print is not running";
-  ASSERT_TRUE(window.Find(5)) << ReadFile(log_);
-  ASSERT_TRUE(AskToClose(server_->Display(), window.Id()));
-  const double asked = Now();
-  EXPECT_EQ(WaitForEnd(20), 0) << ReadFile(log_);
-  const double took = Now() - asked;
-  EXPECT_LT(took, 10) << "seconds from the close to the end";
-  EXPECT_EQ(Sleepers(), sleepersBefore) << "the port's program was left running";
-  EXPECT_EQ(LockDatabaseFolder(user), DatabaseLock::Held) << "the database is still locked";
-  EXPECT_EQ(ReadFile(user + "/SCALEPAD.DTA"), before);
-  EXPECT_EQ(ReadFile(log_).find("SCALEPAD: printed"), std::string::npos) << ReadFile(log_);
-  EXPECT_FALSE(window.Find(1)) << "a window came back after the close";
+  struct Case {
+    const char* what;
+    const char* settings;
+  } cases[] = {{"being written", "PCL300    \x01"}, {"waited for", "PCL75     \x01"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string c = root_ / k.what, user = c + "/USER";
+    Installed(c, k.settings);
+    const std::string before = ReadFile(user + "/SCALEPAD.DTA");
+    const std::set<std::string> sleepersBefore = Sleepers();
+    Start(c, {{"SCALEPAD_LPT1", "|sleep 600"}, {"DBUS_SESSION_BUS_ADDRESS", ""}});
+    ScalepadWindow window(*server_);
+    ASSERT_TRUE(window.Find()) << ReadFile(log_);
+    Print(window);
+    Pause(1500);
+    // The lock is looked for where the programs keep it.
+    setenv("XDG_RUNTIME_DIR", (root_ / "window/run").c_str(), 1);
+    EXPECT_EQ(LockDatabaseFolder(user), DatabaseLock::TakenByAnother) << "the print is not running";
+    EXPECT_EQ(Sleepers().size(), sleepersBefore.size() + 1) << "the port's program is not running";
+    ASSERT_TRUE(window.Find(5)) << ReadFile(log_);
+    ASSERT_TRUE(AskToClose(server_->Display(), window.Id()));
+    const double asked = Now();
+    EXPECT_EQ(WaitForEnd(20), 0) << ReadFile(log_);
+    const double took = Now() - asked;
+    std::printf("%s: %.1f s from the close to the end\n", k.what, took);
+    EXPECT_LT(took, 10) << "seconds from the close to the end";
+    EXPECT_EQ(Sleepers(), sleepersBefore) << "the port's program was left running";
+    EXPECT_EQ(LockDatabaseFolder(user), DatabaseLock::Held) << "the database is still locked";
+    EXPECT_EQ(ReadFile(user + "/SCALEPAD.DTA"), before);
+    EXPECT_EQ(ReadFile(log_).find("SCALEPAD: printed"), std::string::npos) << ReadFile(log_);
+    EXPECT_FALSE(window.Find(1)) << "a window came back after the close";
+  }
 }
 
 // A session bus of the test's own, and on it a stand-in for the desktop's

@@ -373,7 +373,7 @@ bool EmptyJobFile(const std::string& name, const struct stat& st) {
 // Removes what killed jobs left in a folder: their partial files, and
 // (in a folder port) the empty job files of an earlier version. Only the
 // user's own regular files are touched.
-void RemoveLeftovers(const std::string& dir, const std::string& prefix, bool jobFolder) {
+void RemoveLeftoversIn(const std::string& dir, const std::string& prefix, bool jobFolder) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return;
   while (struct dirent* e = readdir(d)) {
@@ -385,14 +385,19 @@ void RemoveLeftovers(const std::string& dir, const std::string& prefix, bool job
   closedir(d);
 }
 
+// The leftovers of the jobs of a port's folder or file.
+void RemoveLeftoversOf(const Mapping& map) {
+  if (map.kind == Kind::Folder) RemoveLeftoversIn(map.path, "SCALEPAD-", true);
+  if (map.kind == Kind::File) RemoveLeftoversIn(Parent(map.path), BaseName(map.path) + ".part", false);
+}
+
 PortState* StateOf(int port) {
   if (port < 0 || port >= kPortCount) return nullptr;
   PortState& p = state[port];
   if (!p.loaded) {
     p.map = ReadMapping(port);
     p.loaded = true;
-    if (p.map.kind == Kind::Folder) RemoveLeftovers(p.map.path, "SCALEPAD-", true);
-    if (p.map.kind == Kind::File) RemoveLeftovers(Parent(p.map.path), BaseName(p.map.path) + ".part", false);
+    RemoveLeftoversOf(p.map);
   }
   return &p;
 }
@@ -944,6 +949,22 @@ void SetJobType(int port, JobType type) {
 void EndAllJobs() {
   for (int port = 0; port < kPortCount; ++port) {
     if (state[port].open || !state[port].pending.empty()) FinishJob(state[port]);
+  }
+}
+
+void RemoveLeftovers() {
+  for (int port = 0; port < kPortCount; ++port) {
+    if (state[port].loaded) continue;  // done when it was loaded
+    // LPT1's default folder is looked at whether or not CUPS is there, so
+    // that the spooler is not asked here.
+    Mapping map;
+    if (port == kLpt1 && std::getenv(kSettings[port]) == nullptr) {
+      map.kind = Kind::Folder;
+      map.path = DocumentsFolder() + "/SCALEPAD";
+    } else {
+      map = ReadMapping(port);
+    }
+    RemoveLeftoversOf(map);
   }
 }
 

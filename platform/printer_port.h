@@ -60,6 +60,10 @@ void SetJobType(int port, JobType type);
 // program takes over the process. Errors are not reported.
 void EndAllJobs();
 
+// Removes what killed jobs left in the folders and beside the files of
+// every port (a port's own leftovers also go when it is first used).
+void RemoveLeftovers();
+
 // Reads the port settings again (for tests; done on first use).
 void Reload();
 

@@ -391,6 +391,33 @@ TEST_F(PrintCycle, DesktopChoicesGoStraightToTheConfirmation) {
   EXPECT_TRUE(Shows("stored", "The selected printer port is:  \"parallel port #1\""));
 }
 
+// A print that was killed leaves a ".part" file (or, from an earlier
+// version, an empty job file); the next run of the print program removes
+// them on every port, even when it prints nothing.
+TEST_F(PrintCycle, TheNextRunRemovesWhatAKilledPrintLeft) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string jobs = root / "jobs", old = jobs + "/SCALEPAD-2026-12-22-201503";
+  fs::create_directories(jobs);
+  const std::string part = old + ".part" + std::to_string(gone) + "-1", empty = old + "-1.pdf",
+                    whole = old + "-2.pdf", filePart = root / ("graph.ps.part" + std::to_string(gone) + "-1");
+  for (const std::string& file : {part, empty, whole, filePart}) testing_support::WriteFile(file, file == whole ? "%PDF" : "");
+  fs::last_write_time(empty, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  UseRecordingMainProgram();
+  ProgramRun run = ScreenRun("W", "key Esc\n");
+  run.environment["SCALEPAD_LPT2"] = jobs + "/";
+  run.environment["SCALEPAD_COM2"] = root / "graph.ps";
+  RunResult r = RunHeadless(run);
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_EQ(Restart(), "win\n");
+  EXPECT_FALSE(fs::exists(part));
+  EXPECT_FALSE(fs::exists(empty));
+  EXPECT_FALSE(fs::exists(filePart));
+  EXPECT_TRUE(fs::exists(whole)) << "a finished print is kept";
+}
+
 // A folder port (as LPT1 is without CUPS): each print of the graph is a
 // complete document of its own there, and standard error names it.
 TEST_F(PrintCycle, EachPrintIsANewFileInTheFolder) {

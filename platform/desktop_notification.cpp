@@ -61,10 +61,13 @@ void Show(const std::string& text, const std::string& file) {
                                        std::string(kFileVariable) + "=" + file};
   std::vector<char*> env;
   for (std::string& s : settings) env.push_back(s.data());
+  // The rest of this program's environment, without any older values of those.
   for (char** e = environ; *e != nullptr; ++e) {
-    const char* names[] = {kBusVariable, kTextVariable, kFileVariable};
     bool ours = false;
-    for (const char* n : names) ours = ours || (std::strncmp(*e, n, std::strlen(n)) == 0 && (*e)[std::strlen(n)] == '=');
+    for (const char* name : {kBusVariable, kTextVariable, kFileVariable}) {
+      size_t length = std::strlen(name);
+      ours = ours || (std::strncmp(*e, name, length) == 0 && (*e)[length] == '=');
+    }
     if (!ours) env.push_back(*e);
   }
   env.push_back(nullptr);

@@ -403,7 +403,8 @@ TEST_F(PrintCycle, TheNextRunRemovesWhatAKilledPrintLeft) {
   fs::create_directories(jobs);
   const std::string part = old + ".part" + std::to_string(gone) + "-1", empty = old + "-1.pdf",
                     whole = old + "-2.pdf", filePart = root / ("graph.ps.part" + std::to_string(gone) + "-1");
-  for (const std::string& file : {part, empty, whole, filePart}) testing_support::WriteFile(file, file == whole ? "%PDF" : "");
+  for (const std::string& file : {part, empty, whole, filePart})
+    testing_support::WriteFile(file, file == whole ? "%PDF" : "");
   fs::last_write_time(empty, fs::file_time_type::clock::now() - std::chrono::hours(1));
   UseRecordingMainProgram();
   ProgramRun run = ScreenRun("W", "key Esc\n");

@@ -76,8 +76,8 @@ class WindowPrintEnd : public ::testing::Test {
   }
   // SCALEPAD G in C:\USER of drive `c`, in the window.
   void Start(const std::string& c, const Settings& more) {
-    program_ = Spawn({DistPath("SCALEPAD.EXE"), "G"}, WindowSettings(*server_, root_ / "window", {{'C', c}}, kDate, more),
-                     log_, c + "/USER");
+    program_ = Spawn({DistPath("SCALEPAD.EXE"), "G"},
+                     WindowSettings(*server_, root_ / "window", {{'C', c}}, kDate, more), log_, c + "/USER");
     ASSERT_GT(program_, 0);
   }
   // "P" on the graphs, then "Yes" to the stored printer choice.

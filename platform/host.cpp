@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/backend_select.h"
 #include "platform/database_lock.h"
+#include "platform/desktop_notification.h"
 #include "platform/program_loader.h"
 #include "platform/state_handoff.h"
 #include "platform/vga.h"
@@ -75,6 +76,7 @@ void RunRequestedCommand() {
 }  // namespace
 
 void Start(int argc, char** argv, const char* name) {
+  if (notification::HelperAsked(argc, argv)) notification::RunHelper();
   programName = name ? name : "";
   commandTail.clear();
   for (int i = 1; i < argc; ++i) {

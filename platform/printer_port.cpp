@@ -7,8 +7,10 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,16 +28,30 @@
 #include "platform/backend.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
+#include "platform/desktop_notification.h"
+#include "platform/host.h"
+#include "platform/printer_port_internal.h"
 
 extern char** environ;
 
 namespace ports {
 namespace {
 
+using namespace internal;
+
 constexpr int kPortCount = 5;
 constexpr int kReady = 0x90;     // selected, not busy
 constexpr int kNotReady = 0x09;  // time-out, I/O error
 constexpr size_t kJobBuffer = 64 * 1024;
+// A close asked for while a job is written or waited for: the port has
+// this long to take the rest, then its program is stopped (SIGTERM, and
+// SIGKILL after kStopWait).
+constexpr double kCloseGrace = 4.0;
+constexpr double kStopWait = 2.0;
+// A program that has the whole job but does not end within this is a failed port.
+constexpr double kExitWait = 30.0;
+// How long one wait lasts before the close is looked at again.
+constexpr int kSliceMilliseconds = 50;
 const char* const kSettings[kPortCount] = {"SCALEPAD_LPT1", "SCALEPAD_LPT2", "SCALEPAD_LPT3",
                                            "SCALEPAD_COM1", "SCALEPAD_COM2"};
 
@@ -56,8 +72,17 @@ struct PortState {
   bool open = false;
   int fd = -1;
   pid_t child = -1;
+  // A job's program: a read end of its pipe kept here, to see what it left
+  // unread; and its wait status once it has ended.
+  int readFd = -1;
+  bool exited = false;
+  int exitStatus = 0;
   std::string filePath;  // the file being written (File: beside the one it replaces)
+  std::string finalStem;  // Folder: the job's name up to its number
   std::string pending;
+  double closeSeen = -1;  // when the job first saw a close asked for
+  // Why the last job was not handed on, in plain words ("" when it was).
+  std::string failure;
   // The last spooler status and when it was asked.
   int cupsStatus = kNotReady;
   double cupsAsked = -1e9;
@@ -280,52 +305,33 @@ Mapping ReadMapping(int port) {
   return map;
 }
 
+// "LPT1" .. "COM2".
+std::string PortLabel(int port) {
+  return std::string(kSettings[port]).substr(std::string("SCALEPAD_").size());
+}
+
+// The leftovers of the jobs of a port's folder or file.
+void RemoveLeftoversOf(const Mapping& map) {
+  if (map.kind == Kind::Folder) RemoveLeftoversIn(map.path, "SCALEPAD-", true);
+  if (map.kind == Kind::File) RemoveLeftoversIn(Parent(map.path), BaseName(map.path) + ".part", false);
+}
+
 PortState* StateOf(int port) {
   if (port < 0 || port >= kPortCount) return nullptr;
   PortState& p = state[port];
   if (!p.loaded) {
     p.map = ReadMapping(port);
     p.loaded = true;
+    RemoveLeftoversOf(p.map);
   }
   return &p;
-}
-
-std::string Parent(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WritableFolder(const std::string& dir) {
-  struct statvfs fs;
-  struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(dir.c_str(), W_OK | X_OK) == 0 &&
-         statvfs(dir.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) == 0;
-}
-
-// A folder that is there to take files, or that can be made: the nearest
-// part of its path that exists is a writable folder.
-bool FolderReady(const std::string& dir) {
-  std::string at = dir;
-  struct stat st;
-  while (lstat(at.c_str(), &st) != 0) {
-    if (errno != ENOENT || at == "/") return false;
-    at = Parent(at);
-  }
-  return WritableFolder(at);
 }
 
 // A file is replaced by a new one beside it: its folder must take files.
 bool FileReady(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-  return WritableFolder(Parent(path));
-}
-
-bool MakeFolders(const std::string& dir) {
-  struct stat st;
-  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  if (dir != "/" && !MakeFolders(Parent(dir))) return false;
-  return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
+  return WritableFolder(Parent(path)) && SharedFolderRefusal(path).empty();
 }
 
 const char* Extension(JobType type) {
@@ -338,31 +344,6 @@ const char* Extension(JobType type) {
     case JobType::Png: return ".png";
   }
   return ".prn";
-}
-
-// Creates a new file that nothing else names yet; a link or file of the
-// same name is never opened, the next number is tried instead.
-int CreateNew(const std::string& stem, const std::string& extension, std::string& made) {
-  for (int sequence = 1; sequence <= 999; ++sequence) {
-    std::string path = stem + std::to_string(sequence) + extension;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      made = path;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
-
-// "SCALEPAD-2026-12-22-201503-": a job file's name up to its number.
-std::string JobFileStem(const std::string& dir) {
-  time_t now = time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  char stamp[64];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-  return dir + "/SCALEPAD-" + stamp + "-";
 }
 
 int CupsStatus(PortState& p) {
@@ -389,9 +370,7 @@ std::vector<std::string> JobCommand(const PortState& p) {
   } else {
     argv = p.map.argv;
   }
-  size_t slash = argv[0].rfind('/');
-  std::string name = slash == std::string::npos ? argv[0] : argv[0].substr(slash + 1);
-  if (name != "lp") return argv;
+  if (BaseName(argv[0]) != "lp") return argv;
   if (p.type == JobType::Pcl || p.type == JobType::EscP) {
     argv.insert(argv.begin() + 1, {"-o", "raw"});
   } else if (p.type != JobType::Text) {
@@ -400,87 +379,271 @@ std::vector<std::string> JobCommand(const PortState& p) {
   return argv;
 }
 
+// The program a job is piped into, as the user named it.
+std::string ProgramName(const PortState& p) {
+  return p.map.kind == Kind::Cups ? "lp" : BaseName(p.map.argv[0]);
+}
+
+// Where a job is written, for messages.
+std::string Where(const PortState& p) { return p.map.path; }
+
+// Records why the job failed (the first reason found counts) and returns the error number.
+int Fail(PortState& p, int code, const std::string& words) {
+  if (p.failure.empty()) p.failure = words;
+  return code;
+}
+
+// A failed write or close of a file or device, in plain words.
+int WriteFailed(PortState& p, int err) {
+  if (err == ENOSPC || err == EDQUOT) return Fail(p, dos::kDiskFull, "the disk is full (" + Where(p) + ")");
+  return Fail(p, dos::kDeviceIoError, "cannot write " + Where(p) + ": " + std::strerror(err));
+}
+
 // Starts a job: opens the file or device, or starts the program with a pipe
 // on its standard input. Returns the error number, 0 when started.
 int StartJob(PortState& p) {
+  p.failure.clear();
+  p.closeSeen = -1;
   if (p.map.kind == Kind::None) return dos::kDeviceFault;
   if (p.map.kind == Kind::Program || p.map.kind == Kind::Cups) {
     int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return dos::kDeviceIoError;
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return Fail(p, dos::kDeviceIoError, std::string("cannot start ") +
+                                                    ProgramName(p) + ": " + std::strerror(errno));
     std::vector<std::string> argv = JobCommand(p);
     std::vector<char*> args = Pointers(argv);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // A group of its own, so that stopping the job stops what it started too.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid;
-    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[0]);
     if (spawned != 0) {
+      close(pipeFds[0]);
       close(pipeFds[1]);
-      return dos::kDeviceFault;
+      return Fail(p, dos::kDeviceFault, "cannot start " + ProgramName(p) + ": " + std::strerror(spawned));
     }
+    // Written without blocking, so that a close can end a job that is not read.
+    // The read end stays open here until the program has ended.
+    fcntl(pipeFds[1], F_SETFL, fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
     p.fd = pipeFds[1];
+    p.readFd = pipeFds[0];
     p.child = pid;
+    p.exited = false;
   } else if (p.map.kind == Kind::Device) {
-    p.fd = open(p.map.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (p.fd < 0) return dos::kDeviceFault;
+    p.fd = open(p.map.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (p.fd < 0) return Fail(p, dos::kDeviceFault, "cannot write " + p.map.path + ": " + std::strerror(errno));
   } else {
-    if (p.map.kind == Kind::Folder && !MakeFolders(p.map.path)) return dos::kDeviceFault;
-    std::string stem = p.map.kind == Kind::Folder ? JobFileStem(p.map.path)
-                                                  : p.map.path + ".part" + std::to_string(getpid()) + "-";
-    p.fd = CreateNew(stem, p.map.kind == Kind::Folder ? Extension(p.type) : "", p.filePath);
-    if (p.fd < 0) return dos::kDeviceFault;
+    if (p.map.kind == Kind::Folder && !MakeFolders(p.map.path))
+      return Fail(p, dos::kDeviceFault, "cannot make the folder " + p.map.path + ": " + std::strerror(errno));
+    std::string refusal = p.map.kind == Kind::File ? SharedFolderRefusal(p.map.path) : "";
+    if (!refusal.empty()) return Fail(p, dos::kDeviceFault, refusal);
+    // The job is written under a name of its own and gets its real name only
+    // when it is complete: a killed job leaves only a ".part" file, which the
+    // next run removes.
+    std::string name = p.map.kind == Kind::Folder ? JobFileName(p.map.path) : p.map.path;
+    if (p.map.kind == Kind::Folder) p.finalStem = name + "-";
+    p.fd = CreateNew(name + ".part" + std::to_string(getpid()) + "-", "", p.filePath);
+    if (p.fd < 0) {
+      int err = errno;
+      if (err == ENOSPC || err == EDQUOT) return WriteFailed(p, err);
+      return Fail(p, dos::kDeviceFault, "cannot write " + Where(p) + ": " + std::strerror(err));
+    }
+    // A file that is replaced keeps its mode.
+    struct stat old;
+    if (p.map.kind == Kind::File && lstat(p.map.path.c_str(), &old) == 0 && OwnRegularFile(old))
+      fchmod(p.fd, old.st_mode & 07777);
   }
   p.open = true;
   return 0;
 }
 
-// Says where a finished job went.
-void ReportJob(const PortState& p) {
+// "Documents/SCALEPAD/SCALEPAD-….pdf": a path inside the home folder from there.
+std::string FromHome(const std::string& path) {
+  std::string home = HomeFolder();
+  if (home.size() > 1 && path.rfind(home + "/", 0) == 0) return path.substr(home.size() + 1);
+  return path;
+}
+
+// The queue a "|lp -d NAME ..." port prints on, or "".
+std::string QueueOf(const std::vector<std::string>& argv) {
+  for (size_t i = 1; i < argv.size(); ++i) {
+    if (argv[i] == "-d" && i + 1 < argv.size()) return argv[i + 1];
+    if (argv[i].rfind("-d", 0) == 0 && argv[i].size() > 2) return argv[i].substr(2);
+  }
+  return "";
+}
+
+// Says where a finished job went: on standard error, and in a desktop notification.
+void ReportJob(const PortState& p, const std::string& placed) {
+  const char* what = p.type == JobType::Text ? "Page" : "Graph";
   switch (p.map.kind) {
-    case Kind::Folder: std::fprintf(stderr, "SCALEPAD: printed to %s\n", p.filePath.c_str()); break;
-    case Kind::File: std::fprintf(stderr, "SCALEPAD: printed to %s\n", p.map.path.c_str()); break;
-    case Kind::Device: std::fprintf(stderr, "SCALEPAD: printed on %s\n", p.map.path.c_str()); break;
-    case Kind::Program: std::fprintf(stderr, "SCALEPAD: printed through %s\n", p.map.argv[0].c_str()); break;
-    case Kind::Cups: std::fprintf(stderr, "SCALEPAD: printed on %s\n", p.map.destination.c_str()); break;
+    case Kind::Folder:
+    case Kind::File:
+      std::fprintf(stderr, "SCALEPAD: printed to %s\n", placed.c_str());
+      notification::Show(std::string(what) + " printed to " + FromHome(placed), placed);
+      break;
+    case Kind::Device:
+      std::fprintf(stderr, "SCALEPAD: printed on %s\n", p.map.path.c_str());
+      notification::Show(std::string(what) + " printed on " + p.map.path, "");
+      break;
+    case Kind::Program: {
+      std::fprintf(stderr, "SCALEPAD: printed through %s\n", p.map.argv[0].c_str());
+      std::string queue = BaseName(p.map.argv[0]) == "lp" ? QueueOf(p.map.argv) : "";
+      notification::Show(queue.empty() ? "Sent to " + p.map.argv[0] : "Sent to printer " + queue, "");
+      break;
+    }
+    case Kind::Cups:
+      std::fprintf(stderr, "SCALEPAD: printed on %s\n", p.map.destination.c_str());
+      notification::Show("Sent to printer " + p.map.destination, "");
+      break;
     case Kind::None: break;
   }
 }
 
-// Writes bytes to a job's file or pipe; a reader that has gone shows as
-// EPIPE, never as a signal that ends the program.
-bool WriteOut(int fd, const std::string& bytes) {
+// True once a close asked for has waited its grace: the job is to be ended now.
+bool CloseDue(PortState& p) {
+  if (!host::QuitRequested()) return false;
+  double now = Now();
+  if (p.closeSeen < 0) p.closeSeen = now;
+  return now - p.closeSeen >= kCloseGrace;
+}
+
+// One short wait (until `fd` takes bytes, or for the slice), the window
+// served meanwhile; the close is looked at between two of them.
+void WaitSlice(int fd, short events = POLLOUT) {
+  backend::BeginBlocking();
+  struct pollfd p = {fd, events, 0};
+  while (poll(&p, fd >= 0 ? 1 : 0, kSliceMilliseconds) < 0 && errno == EINTR) {
+  }
+  backend::EndBlocking();
+}
+
+// Writes bytes to a job's file, device or pipe. Returns 0, the errno of
+// the failure, or ECANCELED when a close ended the job. A reader that has
+// gone shows as EPIPE, never as a signal that ends the program.
+int WriteOut(PortState& p, const std::string& bytes) {
   sigset_t pipeSignal, old;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
-  bool ok = true;
+  int failure = 0;
   size_t done = 0;
-  backend::BeginBlocking();  // a slow reader may keep the write waiting
   while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
+    backend::BeginBlocking();  // a slow disk or device may keep the write waiting
+    ssize_t n = write(p.fd, bytes.data() + done, bytes.size() - done);
+    backend::EndBlocking();
+    if (n > 0) {
+      done += size_t(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      if (CloseDue(p)) {
+        failure = ECANCELED;
+        break;
+      }
+      // A program that ended will read no more.
+      if (p.child > 0 && waitpid(p.child, &p.exitStatus, WNOHANG) == p.child) {
+        p.exited = true;
+        failure = EPIPE;
+        break;
+      }
+      WaitSlice(p.fd);
+    } else {
+      failure = n < 0 ? errno : EIO;
       break;
     }
-    done += size_t(n);
   }
-  backend::EndBlocking();
-  if (!ok) {
-    int failure = errno;
+  if (failure == EPIPE) {
     struct timespec zero = {0, 0};
     sigtimedwait(&pipeSignal, nullptr, &zero);  // take the pending SIGPIPE
-    errno = failure;
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return ok;
+  return failure;
 }
 
-// The error of a failed write or close: a full disk is a disk full.
-int DeviceError() { return errno == ENOSPC ? dos::kDiskFull : dos::kDeviceIoError; }
+// Stops the job's program and all it started: SIGTERM, then SIGKILL.
+void StopProgram(PortState& p) {
+  if (p.exited) return;
+  kill(-p.child, SIGTERM);
+  int status = 0;
+  double limit = Now() + kStopWait;
+  while (waitpid(p.child, &status, WNOHANG) == 0) {
+    if (Now() >= limit) {
+      kill(-p.child, SIGKILL);
+      while (waitpid(p.child, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    WaitSlice(-1);
+  }
+  kill(-p.child, SIGKILL);  // anything of its group still there
+  p.exited = true;
+}
+
+// Ends the bookkeeping of a job's program: its pipe's read end, its number.
+// Returns the bytes it left unread.
+int ForgetProgram(PortState& p) {
+  int unread = 0;
+  if (p.readFd >= 0 && ioctl(p.readFd, FIONREAD, &unread) != 0) unread = 0;
+  if (p.readFd >= 0) close(p.readFd);
+  p.readFd = -1;
+  p.child = -1;
+  p.exited = false;
+  return unread;
+}
+
+// The wait of WaitForProgram until `limit`; `ended` (or -1) becomes
+// readable when the program ends.
+int WaitForEnd(PortState& p, int ended, double limit) {
+  for (;;) {
+    int status = 0;
+    pid_t reaped = waitpid(p.child, &status, WNOHANG);
+    if (reaped > 0 || (reaped < 0 && errno != EINTR)) {
+      p.exited = true;
+      p.exitStatus = reaped > 0 ? status : 0;  // none to wait for: nothing failed
+      return p.exitStatus;
+    }
+    if (CloseDue(p)) {
+      StopProgram(p);
+      Fail(p, dos::kDeviceIoError, "printing was stopped: the window was closed");
+      return -1;
+    }
+    if (Now() >= limit) {
+      StopProgram(p);
+      Fail(p, dos::kDeviceIoError, ProgramName(p) + " did not finish within 30 seconds");
+      return -1;
+    }
+    WaitSlice(ended, POLLIN);
+  }
+}
+
+// Waits for the job's program to end: its exit status, or -1 after it was
+// stopped (too slow, or a close), with the reason recorded.
+int WaitForProgram(PortState& p) {
+  if (p.exited) return p.exitStatus;
+  double limit = Now() + kExitWait;
+  // A descriptor that becomes readable when the program ends, so that the
+  // wait ends at once (without one, the wait looks again every slice).
+  int ended = int(syscall(SYS_pidfd_open, p.child, 0));
+  int status = WaitForEnd(p, ended, limit);
+  if (ended >= 0) close(ended);
+  return status;
+}
+
+// The exit status of the job's program, in plain words; "" for success.
+std::string ProgramFailure(const PortState& p, int status) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  if (WIFEXITED(status)) return ProgramName(p) + " failed with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return ProgramName(p) + " was ended by signal " + std::to_string(WTERMSIG(status));
+  return ProgramName(p) + " failed";
+}
 
 // Ends the open job; returns the error number, 0 when it was handed on.
 int FinishJob(PortState& p) {
@@ -493,43 +656,61 @@ int FinishJob(PortState& p) {
       return error;
     }
   }
-  if (!p.pending.empty() && !WriteOut(p.fd, p.pending)) error = DeviceError();
+  bool pipe = p.child > 0;
+  int failure = p.pending.empty() ? 0 : WriteOut(p, p.pending);
   p.pending.clear();
+  if (failure == ECANCELED) error = Fail(p, dos::kDeviceIoError, "printing was stopped: the window was closed");
+  else if (failure != 0 && !pipe) error = WriteFailed(p, failure);
   bool file = !p.filePath.empty();
   // A job file is complete on the disk before it counts as printed.
-  if (file && error == 0 && fsync(p.fd) != 0) error = DeviceError();
-  if (close(p.fd) != 0 && error == 0) error = DeviceError();
-  p.fd = -1;
-  if (p.child > 0) {
-    int status = 0;
-    backend::BeginBlocking();  // the job's program may take its time to finish
-    while (waitpid(p.child, &status, 0) < 0 && errno == EINTR) {
-    }
+  if (file && error == 0) {
+    backend::BeginBlocking();
+    int synced = fsync(p.fd);
+    int err = errno;
     backend::EndBlocking();
-    if (error == 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
-      error = dos::kDeviceIoError;
-    p.child = -1;
+    if (synced != 0) error = WriteFailed(p, err);
   }
-  if (file && error == 0 && p.map.kind == Kind::File && rename(p.filePath.c_str(), p.map.path.c_str()) != 0)
-    error = DeviceError();
+  if (close(p.fd) != 0 && error == 0 && !pipe) error = WriteFailed(p, errno);
+  p.fd = -1;
+  if (pipe) {
+    if (failure == ECANCELED) {
+      StopProgram(p);
+      ForgetProgram(p);
+    } else {
+      int status = WaitForProgram(p);
+      bool unread = ForgetProgram(p) > 0;
+      std::string words = status >= 0 ? ProgramFailure(p, status) : "";
+      if (status < 0) error = dos::kDeviceIoError;
+      else if (!words.empty()) error = Fail(p, dos::kDeviceIoError, words);
+      else if (failure != 0 || unread)
+        error = Fail(p, dos::kDeviceIoError, ProgramName(p) + " stopped reading the job");
+    }
+  }
+  std::string placed = p.map.kind == Kind::File ? p.map.path : "";
+  if (file && error == 0) {
+    if (p.map.kind == Kind::File && rename(p.filePath.c_str(), p.map.path.c_str()) != 0)
+      error = WriteFailed(p, errno);
+    if (p.map.kind == Kind::Folder) {
+      int err = PlaceJobFile(p.filePath, p.finalStem, Extension(p.type), placed);
+      if (err != 0) error = WriteFailed(p, err);
+    }
+  }
   // A job that failed leaves no part of itself behind.
   if (file && error != 0) unlink(p.filePath.c_str());
-  if (error == 0) ReportJob(p);
+  if (error == 0) ReportJob(p, placed);
   p.filePath.clear();
   p.open = false;
   return error;
 }
 
-// Ends a job that failed: its file is removed, its program waited for.
+// Ends a job that failed: its file is removed, its program stopped.
 void AbandonJob(PortState& p) {
   p.pending.clear();
   close(p.fd);
   p.fd = -1;
   if (p.child > 0) {
-    int status = 0;
-    while (waitpid(p.child, &status, 0) < 0 && errno == EINTR) {
-    }
-    p.child = -1;
+    StopProgram(p);
+    ForgetProgram(p);
   }
   if (!p.filePath.empty()) unlink(p.filePath.c_str());
   p.filePath.clear();
@@ -559,9 +740,27 @@ int Status(int port) {
   return kNotReady;
 }
 
+bool Connected(int port) {
+  PortState* p = StateOf(port);
+  return p != nullptr && p->map.kind != Kind::None;
+}
+
+std::string NotConnected(int port) {
+  if (port < 0 || port >= kPortCount) return "";
+  return PortLabel(port) + " is not connected: set " + kSettings[port] + " to a folder, a file or |program";
+}
+
+std::string LastFailure(int port) {
+  PortState* p = StateOf(port);
+  if (p == nullptr) return "";
+  if (p->map.kind == Kind::None) return p->failure.empty() ? "" : NotConnected(port);
+  return p->failure;
+}
+
 bool Write(int port, std::string_view bytes) {
   PortState* p = StateOf(port);
   if (p == nullptr || p->map.kind == Kind::None) {
+    if (p != nullptr) p->failure = NotConnected(port);
     dos::RaiseError(dos::kDeviceFault);
     return false;
   }
@@ -569,11 +768,15 @@ bool Write(int port, std::string_view bytes) {
     exitHookSet = true;
     std::atexit(AtProgramEnd);
   }
+  if (!p->open && p->pending.empty()) p->failure.clear();
   p->pending.append(bytes);
   if (p->pending.size() < kJobBuffer) return true;
   int error = p->open ? 0 : StartJob(*p);
-  if (error == 0 && !WriteOut(p->fd, p->pending)) error = DeviceError();
+  int failure = error == 0 ? WriteOut(*p, p->pending) : 0;
   p->pending.clear();
+  if (failure == ECANCELED) error = Fail(*p, dos::kDeviceIoError, "printing was stopped: the window was closed");
+  else if (failure == EPIPE) error = Fail(*p, dos::kDeviceIoError, ProgramName(*p) + " stopped reading the job");
+  else if (failure != 0) error = WriteFailed(*p, failure);
   if (error != 0) {
     if (p->open) AbandonJob(*p);
     dos::RaiseError(error);
@@ -597,6 +800,22 @@ void SetJobType(int port, JobType type) {
 void EndAllJobs() {
   for (int port = 0; port < kPortCount; ++port) {
     if (state[port].open || !state[port].pending.empty()) FinishJob(state[port]);
+  }
+}
+
+void RemoveLeftovers() {
+  for (int port = 0; port < kPortCount; ++port) {
+    if (state[port].loaded) continue;  // done when it was loaded
+    // LPT1's default folder is looked at whether or not CUPS is there, so
+    // that the spooler is not asked here.
+    Mapping map;
+    if (port == kLpt1 && std::getenv(kSettings[port]) == nullptr) {
+      map.kind = Kind::Folder;
+      map.path = DocumentsFolder() + "/SCALEPAD";
+    } else {
+      map = ReadMapping(port);
+    }
+    RemoveLeftoversOf(map);
   }
 }
 

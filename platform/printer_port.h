@@ -9,9 +9,20 @@
 // A job on a folder is a new file there, named by date, time and a
 // sequence number, with the extension of its type; a job on a file
 // replaces the file once it is complete; a device or a program receives
-// the bytes in order. Standard error says where each job went.
+// the bytes in order. Both are written under a ".part" name first, so that
+// only a complete job gets its name; the ".part" files a killed job left
+// are removed when the port is next used. Job files follow the umask (a
+// replaced file keeps its mode). In a folder that other users can write
+// to, a file port writes only over the user's own regular file.
+//
+// Standard error says where each job went, and so does a desktop
+// notification. A job's program gets 30 seconds to end once it has the
+// whole job, or the job fails. A close asked for while a job is written
+// or waited for gives the port a few seconds, then stops the job's
+// program (SIGTERM, then SIGKILL) and removes the partial file.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace ports {
@@ -22,6 +33,14 @@ enum Port { kLpt1 = 0, kLpt2 = 1, kLpt3 = 2, kCom1 = 3, kCom2 = 4 };
 // 4 selected, 5 out of paper, 7 not busy. An unmapped or unwritable port
 // reports time-out and not selected.
 int Status(int port);
+// True when the port is mapped to something (a setting, or LPT1's default).
+bool Connected(int port);
+// "LPT2 is not connected: set SCALEPAD_LPT2 to a folder, a file or |program".
+std::string NotConnected(int port);
+// Why the last job on the port was not handed on, in plain words ("the
+// disk is full (/home/ann/out)", "lp failed with status 1"); "" when it was.
+std::string LastFailure(int port);
+
 // Sends bytes to the port. Failures are reported through dos::RaiseError
 // (error 57 device I/O, 25 device fault, 27 out of paper ...).
 bool Write(int port, std::string_view bytes);
@@ -40,6 +59,10 @@ void SetJobType(int port, JobType type);
 // Hands on every job still open; the loader calls it before another
 // program takes over the process. Errors are not reported.
 void EndAllJobs();
+
+// Removes what killed jobs left in the folders and beside the files of
+// every port (a port's own leftovers also go when it is first used).
+void RemoveLeftovers();
 
 // Reads the port settings again (for tests; done on first use).
 void Reload();

@@ -1,6 +1,9 @@
 // The confirmation dialog: the stored driver and port, Yes / No / Esc.
 #include <string>
 
+#include "platform/control.h"
+#include "platform/host.h"
+#include "platform/printer_port.h"
 #include "platform/vga.h"
 #include "print/chartout_state.h"
 #include "screen/choice.h"
@@ -59,15 +62,28 @@ void DrawConfirmation() {
 void ConfirmationDialog() {
   while (true) {
     if (portCode == kPortExit) RestartMainProgram(sampleFlag);
+    if (DesktopChoice(driverFile)) portCode = 1;
     DrawConfirmation();
     const std::string choice = kButtons[ChooseButton(kChoices)].choice;
     if (choice == kEsc) RestartMainProgram(sampleFlag);
     if (choice == "Y") break;
     SelectPrinter();
   }
+  // The kit prints on parallel port #1 unless a port 1 to 5 is chosen.
+  const int port = portCode >= 1 && portCode <= 5 ? portCode - 1 : ports::kLpt1;
+  if (!ports::Connected(port)) {
+    StorePrinterSettings();
+    ShowPortNotConnected(port);
+    RestartMainProgram(sampleFlag);
+  }
   InitGraphicsScreen();
   RestoreScreenImage(capturedScreen);
   PrintScreenImage(menuMarker, driverFile, portCode);
   StorePrinterSettings();
+  // Closed while the job ran: the job has been ended, and the program ends
+  // as a close ends it elsewhere.
+  if (host::QuitRequested()) control::EndProgram(0);
+  const std::string failure = ports::LastFailure(port);
+  if (!failure.empty()) ShowPrintFailure(port + 1, failure);
   RestartMainProgram(sampleFlag);
 }

@@ -1,6 +1,8 @@
 // The port screen: which port the printer is attached to.
 #include <string>
 
+#include "install/install_directory.h"
+#include "platform/printer_kit.h"
 #include "platform/vga.h"
 #include "print/chartout_state.h"
 #include "screen/choice.h"
@@ -50,7 +52,27 @@ void DrawPortScreen() {
 
 }  // namespace
 
+bool DesktopChoice(const std::string& driver) {
+  printkit::PrinterDriver record;
+  if (printkit::OpenDriverLibrary(InstalledFile("PRINTDRV.LIB"), 1, 0, 0) != 0) return false;
+  if (printkit::LoadDriver(driver, record) != 0) return false;
+  switch (record.language) {
+    case printkit::Language::Pdf:
+    case printkit::Language::PostScript:
+    case printkit::Language::Png: return true;
+    case printkit::Language::None:
+    case printkit::Language::Pcl:
+    case printkit::Language::EscP9:
+    case printkit::Language::EscP24: return false;
+  }
+  return false;
+}
+
 void ChoosePort() {
+  if (DesktopChoice(driverFile)) {
+    portCode = 1;
+    return;
+  }
   DrawPortScreen();
   portCode = ChooseButton(kChoices) + 1;
 }

@@ -6,6 +6,7 @@
 #include "platform/control.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
+#include "platform/printer_port.h"
 #include "print/chartout.h"
 #include "print/chartout_state.h"
 #include "screen/keyboard_mouse.h"
@@ -113,6 +114,7 @@ void ChartoutMain() {
   sampleFlag = bios::ReadCharacter(30, 2) == 'E' ? 1 : 0;
   SaveScreenImage(capturedScreen);
   ReadPrinterSettings();
+  ports::RemoveLeftovers();  // what a killed print left goes at the next run
   InitGraphicsScreen();
   SetPanelPalette();
   SetPanelColours();

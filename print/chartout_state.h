@@ -43,6 +43,15 @@ void SetPrinterColours(const printkit::PrinterDriver& driver);
 // The page's footer line: the user's name and the date of printing.
 void HandPageFooter();
 
+// Drivers of a document language (PDF, PostScript, PNG) are the choices for
+// this computer: they always print on parallel port #1, whose default is
+// the desktop's own destination, and skip the port screen.
+bool DesktopChoice(const std::string& driver);
+// The screens of a print that did not happen: a port that is not connected
+// (port 0..4), and a job the port did not take, with the reason.
+void ShowPortNotConnected(int port);
+void ShowPrintFailure(int code, const std::string& reason);
+
 // Waits for one key without discarding keys typed ahead.
 std::string NextKey();
 // The name a port code is shown by, "" outside 1..5.

@@ -77,6 +77,23 @@ using testing_support::SnapshotShows;
 using testing_support::SnapshotText;
 using testing_support::TempDir;
 
+// The Down keys from the list's first choice (record 8) to the first line
+// of the driver, found in the distribution's PRINTERS.TXT.
+std::string DownsTo(const std::string& driver) {
+  const std::string list = ReadFile(testing_support::DistPath("PRINTERS.TXT"));
+  for (std::size_t record = 8; record * 71 <= list.size(); ++record) {
+    std::string field = list.substr((record - 1) * 71 + 38, 12), name;
+    for (char c : field)
+      if (c != ' ') name += c;
+    if (name != driver) continue;
+    std::string keys;
+    for (std::size_t i = 8; i < record; ++i) keys += "key Down\n";
+    return keys;
+  }
+  ADD_FAILURE() << driver << " is not in PRINTERS.TXT";
+  return "";
+}
+
 class PrintCycle : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -334,7 +351,7 @@ TEST_F(PrintCycle, PortAndConfirmationButtonsAnswerClicks) {
   UseRecordingMainProgram();
   WriteDatabase("");
   RunResult r = RunScreen("W",
-                          "key Down\nkey Enter\n"
+                          DownsTo("PCL75.PRD") + "key Enter\n"
                           "click 60 150\nsnapshot beside\n"  // left of the port buttons
                           "click 140 150\nsnapshot confirm\n"  // port #2
                           "click 100 280\nsnapshot hint\n"  // left of Yes
@@ -349,37 +366,99 @@ TEST_F(PrintCycle, PortAndConfirmationButtonsAnswerClicks) {
   EXPECT_FALSE(testing_support::FileExists(lpt1));
 }
 
-// Whatever the port does, the print ends quietly: the choice confirmed is
-// stored, SCALEPAD's menu follows, and nothing else changes.
-TEST_F(PrintCycle, AFailingPortStoresTheChoiceAndRestarts) {
+// Whatever the port does, the choice confirmed is stored and SCALEPAD's
+// menu follows; before it, the screen says that the graph was not printed
+// and why, and nothing else changes.
+TEST_F(PrintCycle, AFailingPortStoresTheChoiceSaysWhyAndRestarts) {
   struct Case {
     const char* what;
     char port;
     const char* setting;  // of SCALEPAD_COM1; nullptr for an unmapped port
+    std::vector<std::string> shown;
   } cases[] = {
-      {"nothing connected", '2', nullptr},
-      {"a file in a missing folder", '4', "/no/such/folder/job.pdf"},
-      {"a full disk", '4', "/dev/full"},
-      {"a program that fails", '4', "|false"},
-      {"a program that ends early", '4', "|head -c 1"},
+      {"nothing connected", '2', nullptr,
+       {"Your printer is not ready!", "LPT2 is not connected: set SCALEPAD_LPT2 to a", "folder, a file or |program",
+        "Your graph was not printed."}},
+      {"a file in a missing folder", '4', "/no/such/folder/job.pcl",
+       {"Your graph was not printed!", "serial port #1 (COM1):",
+        "cannot write /no/such/folder/job.pcl: No such file"}},
+      {"a full disk", '4', "/dev/full",
+       {"Your graph was not printed!", "serial port #1 (COM1):", "the disk is full (/dev/full)"}},
+      {"a program that fails", '4', "|false", {"Your graph was not printed!", "false failed with status 1"}},
+      {"a program that ends early", '4', "|head -c 1", {"Your graph was not printed!", "head stopped reading the job"}},
   };
   UseRecordingMainProgram();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(restartFile);
+    fs::remove_all(snapshots);  // each case's own screens
+    fs::create_directories(snapshots);
     WriteDatabase("");
     std::string before = ReadFile(user + "/SCALEPAD.DTA");
-    // The first line of the list (the PDF driver), the port, then "Yes".
-    ProgramRun run = ScreenRun("WE", std::string("key Enter\ntype ") + c.port + "\ntype Y\n");
+    // A printer's driver from the list, the port, then "Yes".
+    ProgramRun run = ScreenRun("WE", DownsTo("PCL75.PRD") + "key Enter\ntype " + c.port +
+                                         "\ntype Y\nsnapshot failed\nkey Enter\n");
+    run.snapshots = snapshots;
     if (c.setting != nullptr) run.environment["SCALEPAD_COM1"] = c.setting;
     RunResult r = RunHeadless(run);
     EXPECT_EQ(r.status, 0) << r.standardError;
+    std::string screen;
+    for (const std::string& line : SnapshotText(snapshots, "failed")) screen += line + "\n";
+    for (const std::string& text : c.shown) EXPECT_TRUE(Shows("failed", text)) << text << "\n" << screen;
     EXPECT_EQ(Restart(), "win ExampleDatabaseLoaded\n");
     std::string after = ReadFile(user + "/SCALEPAD.DTA");
-    EXPECT_EQ(after.substr(15, 15), std::string(" 150PDFA4     ") + char(c.port - '0'));
+    EXPECT_EQ(after.substr(15, 15), std::string(" 150PCL75     ") + char(c.port - '0'));
     EXPECT_EQ(after.substr(0, 15) + after.substr(30), before.substr(0, 15) + before.substr(30));
     EXPECT_EQ(std::distance(fs::directory_iterator(user), {}), 1) << "no other file in the user's folder";
   }
+}
+
+// The choices for this computer (documents and pictures) print on parallel
+// port #1, the desktop's own destination: no port screen, and a stored
+// port of another number gives way to it. A printer's driver asks.
+TEST_F(PrintCycle, DesktopChoicesGoStraightToTheConfirmation) {
+  UseRecordingMainProgram();
+  for (const char* driver : {"PDFA4.PRD", "PSLTR.PRD", "PNG1280.PRD", "PCL75.PRD"}) {
+    SCOPED_TRACE(driver);
+    const bool desktop = std::string(driver) != "PCL75.PRD";
+    RunResult r = RunScreen("W", DownsTo(driver) + "key Enter\nsnapshot next\nkey Esc\n");
+    EXPECT_EQ(r.status, 0) << r.standardError;
+    EXPECT_EQ(Shows("next", "How is your printer connected to your printer?"), !desktop);
+    EXPECT_EQ(Shows("next", std::string("The installed printer driver is:  \"") + driver + "\""), desktop);
+    EXPECT_EQ(Shows("next", "The selected printer port is:  \"parallel port #1\""), desktop);
+  }
+  WriteDatabase("PSA4      \x03");
+  RunResult r = RunScreen("W", "snapshot stored\nkey Esc\n");
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("stored", "The selected printer port is:  \"parallel port #1\""));
+}
+
+// A print that was killed leaves a ".part" file (or, from an earlier
+// version, an empty job file); the next run of the print program removes
+// them on every port, even when it prints nothing.
+TEST_F(PrintCycle, TheNextRunRemovesWhatAKilledPrintLeft) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string jobs = root / "jobs", old = jobs + "/SCALEPAD-2026-12-22-201503";
+  fs::create_directories(jobs);
+  const std::string part = old + ".part" + std::to_string(gone) + "-1", empty = old + "-1.pdf",
+                    whole = old + "-2.pdf", filePart = root / ("graph.ps.part" + std::to_string(gone) + "-1");
+  for (const std::string& file : {part, empty, whole, filePart})
+    testing_support::WriteFile(file, file == whole ? "%PDF" : "");
+  fs::last_write_time(empty, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  UseRecordingMainProgram();
+  ProgramRun run = ScreenRun("W", "key Esc\n");
+  run.environment["SCALEPAD_LPT2"] = jobs + "/";
+  run.environment["SCALEPAD_COM2"] = root / "graph.ps";
+  RunResult r = RunHeadless(run);
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_EQ(Restart(), "win\n");
+  EXPECT_FALSE(fs::exists(part));
+  EXPECT_FALSE(fs::exists(empty));
+  EXPECT_FALSE(fs::exists(filePart));
+  EXPECT_TRUE(fs::exists(whole)) << "a finished print is kept";
 }
 
 // A folder port (as LPT1 is without CUPS): each print of the graph is a
@@ -422,12 +501,12 @@ TEST_F(PrintCycle, TheInstructionsGiveTheListBackAsItWas) {
   UseRecordingMainProgram();
   RunResult r = RunScreen("W", "key PgDn\nkey Down\nsnapshot before\nkey F1\nkey Enter\nkey Enter\n"
                                "snapshot after\nkey PgUp\nkey PgUp\nkey Up\nkey Enter\n"
-                               "type 3\nsnapshot confirm\nkey Esc\n");
+                               "snapshot confirm\nkey Esc\n");
   EXPECT_EQ(r.status, 0) << r.standardError;
   EXPECT_EQ(SnapshotText(snapshots, "after"), SnapshotText(snapshots, "before"));
   // Eleven lines down and back up: the first line again.
   EXPECT_TRUE(Shows("confirm", "The installed printer driver is:  \"PDFA4.PRD\""));
-  EXPECT_TRUE(Shows("confirm", "The selected printer port is:  \"parallel port #3\""));
+  EXPECT_TRUE(Shows("confirm", "The selected printer port is:  \"parallel port #1\""));
 }
 
 TEST_F(PrintCycle, TheListStopsAtItsLimits) {
@@ -449,13 +528,16 @@ TEST_F(PrintCycle, TheListStopsAtItsLimits) {
 TEST_F(PrintCycle, ADriverMissingFromTheLibraryIsStoredAndPrintsNothing) {
   UseRecordingMainProgram();
   // Ten characters stored; only eight are read back.
-  WriteDatabase("NOSUCHDRVX\x02");
-  RunResult r = RunScreen("WE", "snapshot confirm\ntype Y\n");
+  WriteDatabase("NOSUCHDRVX\x03");
+  ProgramRun run = ScreenRun("WE", "snapshot confirm\ntype Y\n");
+  run.snapshots = snapshots;
+  run.environment["SCALEPAD_LPT3"] = lpt1;
+  RunResult r = RunHeadless(run);
   EXPECT_EQ(r.status, 0) << r.standardError;
   EXPECT_TRUE(Shows("confirm", "The installed printer driver is:  \"NOSUCHDR.PRD\""));
-  EXPECT_TRUE(Shows("confirm", "\"parallel port #2\""));
+  EXPECT_TRUE(Shows("confirm", "\"parallel port #3\""));
   EXPECT_EQ(Restart(), "win ExampleDatabaseLoaded\n");
-  EXPECT_EQ(Record2(), std::string(" 150NOSUCHDR  \x02"));
+  EXPECT_EQ(Record2(), std::string(" 150NOSUCHDR  \x03"));
   EXPECT_FALSE(testing_support::FileExists(lpt1));
 }
 

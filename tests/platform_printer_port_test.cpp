@@ -1,9 +1,14 @@
 // Printer ports: status and output of file, program and spooler ports.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <utime.h>
+
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -229,6 +234,140 @@ TEST_F(PrinterPorts, FirstPortDefaultsToTheSpoolerOrTheDocumentsFolder) {
   WriteFile(out / "disabled", "");
   ports::Reload();
   EXPECT_EQ(ports::Status(ports::kLpt1), kNotReady);
+}
+
+// A file port in a folder that other users can write to (mode 1777, as
+// /tmp) is written only over the user's own plain file; what is refused is
+// left as it was, and the reason names the file.
+TEST_F(PrinterPorts, AFilePortInASharedFolderTakesOnlyTheUsersOwnFile) {
+  const std::string shared = out / "shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string job = shared + "/graph.ps";
+  struct Case {
+    const char* what;
+    std::function<bool()> make;  // puts what is at graph.ps before the job; false when it cannot
+    bool taken;
+  } cases[] = {
+      {"nothing there yet", [] { return true; }, false},
+      {"the user's own file", [&] { WriteFile(job, "old"); return true; }, true},
+      {"a link to the user's file", [&] {
+         WriteFile(out / "mine", "old");
+         return symlink((out / "mine").c_str(), job.c_str()) == 0;
+       }, false},
+      {"a file with a second name", [&] {
+         WriteFile(out / "mine", "old");
+         return link((out / "mine").c_str(), job.c_str()) == 0;
+       }, false},
+      // Files can be given away only as root.
+      {"another user's file", [&] {
+         WriteFile(job, "old");
+         return chown(job.c_str(), 65534, 65534) == 0;
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(job);
+    std::filesystem::remove(out / "mine");
+    if (!c.make()) continue;
+    setenv("SCALEPAD_LPT2", job.c_str(), 1);
+    ports::Reload();
+    EXPECT_EQ(ports::Status(ports::kLpt2), c.taken ? kReady : kNotReady);
+    int error = ErrorOf([] {
+      ports::Write(ports::kLpt2, "%!PS new");
+      ports::EndJob(ports::kLpt2);
+    });
+    EXPECT_EQ(error, c.taken ? 0 : dos::kDeviceFault);
+    std::string failure = ports::LastFailure(ports::kLpt2);
+    EXPECT_EQ(failure.empty(), c.taken) << failure;
+    if (!c.taken) {
+      EXPECT_NE(failure.find(job + " is in a folder that other users can write to"), std::string::npos);
+    }
+    std::error_code none;
+    bool there = std::filesystem::exists(std::filesystem::symlink_status(job, none));
+    if (c.taken) {
+      EXPECT_EQ(ReadFile(job), "%!PS new");
+    } else if (there) {
+      EXPECT_EQ(ReadFile(job), "old");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), there ? 1 : 0) << "nothing beside it";
+  }
+}
+
+// Job files are made as the umask says (never a fixed mode), and a file
+// that a job replaces keeps its own mode.
+TEST_F(PrinterPorts, JobFilesFollowTheUmask) {
+  struct Case {
+    mode_t umask;
+    int existing;  // the mode of the file port's file before the job, or -1 for none
+    mode_t folderJob, fileJob;
+  } cases[] = {{077, -1, 0600, 0600}, {022, -1, 0644, 0644}, {027, 0604, 0640, 0604}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.umask);
+    std::filesystem::remove_all(out / "jobs");
+    std::filesystem::remove(out / "graph.prn");
+    if (c.existing >= 0) {
+      WriteFile(out / "graph.prn", "old");
+      ASSERT_EQ(chmod((out / "graph.prn").c_str(), mode_t(c.existing)), 0);
+    }
+    setenv("SCALEPAD_LPT2", (out / "jobs/").c_str(), 1);
+    setenv("SCALEPAD_LPT3", (out / "graph.prn").c_str(), 1);
+    ports::Reload();
+    mode_t saved = umask(c.umask);
+    for (int port : {int(ports::kLpt2), int(ports::kLpt3)}) {
+      ports::Write(port, "job");
+      EXPECT_EQ(ErrorOf([port] { ports::EndJob(port); }), 0);
+    }
+    umask(saved);
+    struct stat st;
+    auto made = std::filesystem::directory_iterator(out / "jobs");
+    ASSERT_NE(made, std::filesystem::directory_iterator());
+    ASSERT_EQ(stat(made->path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.folderJob);
+    ASSERT_EQ(stat((out / "graph.prn").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.fileJob);
+  }
+}
+
+// What killed jobs left (".part" files of a process that is gone, and the
+// empty job files an earlier version made before writing) goes when the
+// port is next used; a job being written by a live process, a finished job
+// and files of other names stay.
+TEST_F(PrinterPorts, LeftoversOfKilledJobsAreRemovedAtTheNextUse) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), live = std::to_string(getpid());
+  const std::string jobs = out / "jobs", old = jobs + "/SCALEPAD-2026-12-22-201503";
+  std::filesystem::create_directory(jobs);
+  struct Entry {
+    std::string path, bytes;
+    bool aged, stays;
+  } entries[] = {
+      {old + ".part" + dead + "-1", "%PDF half", false, false},
+      {old + "-1.pdf", "", true, false},
+      {old + ".part" + live + "-1", "%PDF being written", false, true},
+      {old + "-2.pdf", "%PDF whole", true, true},
+      {jobs + "/SCALEPAD-2027-01-02-025107-1.pdf", "", false, true},  // just made: not yet old
+      {jobs + "/notes.part" + dead + "-1", "mine", false, true},
+      {out / "graph.ps.part" + dead + "-3", "%!PS half", false, false},
+      {out / "graph.ps", "%!PS whole", false, true},
+      {out / "other.ps.part" + dead + "-1", "%!PS other", false, true},
+  };
+  for (const Entry& e : entries) {
+    WriteFile(e.path, e.bytes);
+    if (e.aged) {
+      struct utimbuf times = {time(nullptr) - 3600, time(nullptr) - 3600};
+      ASSERT_EQ(utime(e.path.c_str(), &times), 0);
+    }
+  }
+  setenv("SCALEPAD_LPT2", (jobs + "/").c_str(), 1);
+  setenv("SCALEPAD_LPT3", (out / "graph.ps").c_str(), 1);
+  ports::Reload();
+  EXPECT_EQ(ports::Status(ports::kLpt2), kReady);
+  EXPECT_EQ(ports::Status(ports::kLpt3), kReady);
+  for (const Entry& e : entries) EXPECT_EQ(std::filesystem::exists(e.path), e.stays) << e.path;
 }
 
 }  // namespace

@@ -190,9 +190,7 @@ TEST_F(WindowDesktop, ThePrintingPreviewShowsWhileASlowPortIsWritten) {
   shown = window.SettleAfter(shown, 10);
   window.Key("Down");  // PDF, Letter page: the second desktop choice
   shown = window.SettleAfter(shown);
-  window.Key("Return");
-  shown = window.SettleAfter(shown);
-  window.Type("1");  // parallel port #1
+  window.Key("Return");  // a choice for this computer: straight to the confirmation
   const std::string confirm = window.SettleAfter(shown);
   window.Type("Y");
   Pause(2000);

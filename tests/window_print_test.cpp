@@ -134,9 +134,8 @@ std::vector<FlowStep> Steps() {
   // From the first line 39 lines down: the LaserJet IIISi on Letter paper.
   for (int i = 0; i < 9; ++i) steps.push_back(KeyStep("Down"));
   steps.push_back(MomentStep("chosen", {"LaserJet IIISi                      PSLTR.PRD"}));
+  // A PostScript driver is a choice for this computer: no port screen.
   steps.push_back(KeyStep("Enter"));
-  steps.push_back(MomentStep("port", {"How is your printer connected to your printer?"}));
-  steps.push_back(TypeStep("1"));
   steps.push_back(MomentStep("confirm", {"The installed printer driver is:  \"PSLTR.PRD\"",
                                          "The selected printer port is:  \"parallel port #1\""}));
   steps.push_back(TypeStep("Y"));

@@ -113,7 +113,9 @@ void Begin(Reading& r, bool all) {
   all = all || r.head.size() >= kSeparatorSearchBytes;
   if (!r.begun) {
     // The kind of file shows in its first bytes and its first character.
-    if (!all && (r.head.size() < 4 || Blank(r.head))) return;
+    std::string_view text = r.head;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (!all && (r.head.size() < 4 || Blank(text))) return;
     r.begun = true;
     if (!CheckStart(r)) return;
   }

@@ -63,7 +63,9 @@ unsigned char Separator(std::string_view text, bool all) {
 void FeedLines(Reading& r, std::string_view data) {
   std::size_t at = 0;
   while (at < data.size() && !r.stop) {
-    std::size_t stop = data.find_first_of("\r\n", at);
+    std::size_t stop = at;
+    while (stop < data.size() && data[stop] != '\n' && data[stop] != '\r') ++stop;
+    if (stop == data.size()) stop = std::string_view::npos;
     std::size_t end = stop == std::string_view::npos ? data.size() : stop + 1;
     std::string_view piece = data.substr(at, end - at);
     bool ends = stop != std::string_view::npos;

@@ -23,8 +23,8 @@ const long kEpoch1980 = DaysFromCivil(1980, 1, 1);
 // The pick of one reading, taking a later time (and, forwards, a later
 // place in the file at the same time).
 void Pick(DayPick& pick, int seconds, int pounds, bool laterWinsTie) {
-  if (pick.set && (seconds < pick.seconds || (seconds == pick.seconds && !laterWinsTie))) return;
-  pick = {true, seconds, pounds};
+  if (pick.pounds != 0 && (seconds < pick.seconds || (seconds == pick.seconds && !laterWinsTie))) return;
+  pick = {seconds, short(pounds)};
 }
 
 // Counts a value read in `unit` and gives its whole pounds, 0 when out of range.
@@ -145,9 +145,9 @@ WeightLog FinishDays(const DayCollector& c, WeightUnit given) {
       weights += e.weights[unstated];
       const DayPick& other = picks[unstated];
       // Stated and unstated samples never share a file in practice; the later time wins.
-      if (other.set && (!best.set || other.seconds > best.seconds)) best = other;
+      if (other.pounds != 0 && (best.pounds == 0 || other.seconds > best.seconds)) best = other;
     }
-    if (!best.set) continue;
+    if (best.pounds == 0) continue;
     log.secondOfDay += weights - 1;
     log.days.push_back({DayOfIndex(int(i)), best.pounds});
   }

@@ -9,12 +9,11 @@
 #include "export/weight_log.h"
 #include "export/weight_samples.h"
 
-// The weight kept for one day under one reading of the units; `set` when the
-// day has one.
+// The weight kept for one day under one reading of the units; pounds 0 when
+// the day has none.
 struct DayPick {
-  bool set = false;
   int seconds = -1;
-  int pounds = 0;
+  short pounds = 0;
 };
 
 // The units a sample can be read in: as the file states it, or (a file that

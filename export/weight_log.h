@@ -1,6 +1,6 @@
-// Weight logs kept in other programs (CSV or TSV with a date and a weight
-// column), read into one weight in whole pounds per day, and merged into the
-// records of SCALEPAD.DTA.
+// Weight logs kept in other programs (CSV or TSV: an app's export, a
+// spreadsheet, any table with a date and a weight column), read into one
+// weight in whole pounds per day, and merged into the records of SCALEPAD.DTA.
 #pragma once
 
 #include <functional>
@@ -19,7 +19,7 @@ struct LogDay {
 struct WeightLog {
   std::string error;             // why the file was refused; "" when it was read
   std::string format;            // the kind of file recognised ("Garmin Connect export")
-  std::string dateOrder;         // "YYYY-MM-DD", "M/D/Y", "D.M.Y", "month names", ... (as found)
+  std::string dateOrder;         // "YYYY-MM-DD", "M/D/Y", "D.M.Y", "with month names", ... ("": none)
   std::vector<LogDay> days;      // ascending, one per day
   int rowsRead = 0;              // rows of the weight table below its heading
   int weightsRead = 0;           // weights read (before the one of each day is chosen)
@@ -48,7 +48,9 @@ constexpr int kFirstLogDay = 19800101;
 
 // Reads a CSV or TSV log as a stream: `next` gives the following piece of
 // the file each time it is called, an empty one at its end (and false when
-// the file cannot be read, with `why`). Only one piece is held at a time.
+// the file cannot be read, with `why`). The memory held does not grow with
+// the file: a piece, the row being read (at most 1 MiB), the first MiB
+// while the separator is looked for, and one record per day.
 using LogPieces = std::function<bool(std::string_view& piece, std::string& why)>;
 WeightLog ReadWeightLog(const LogPieces& next, const LogOptions& options);
 WeightLog ReadWeightLog(std::string_view bytes, const LogOptions& options);

@@ -311,8 +311,11 @@ int DayFromRecordDate(std::string_view text) {
 }
 
 std::string RecordDate(int day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", (day / 100) % 100, day % 100, day / 10000);
+  int month = (day / 100) % 100, date = day % 100, year = (day / 10000) % 10000;
+  std::string text = "00-00-0000";
+  text[0] = char('0' + month / 10), text[1] = char('0' + month % 10);
+  text[3] = char('0' + date / 10), text[4] = char('0' + date % 10);
+  for (int i = 9; i >= 6; --i, year /= 10) text[std::size_t(i)] = char('0' + year % 10);
   return text;
 }
 

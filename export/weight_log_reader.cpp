@@ -63,7 +63,9 @@ unsigned char Separator(std::string_view text, bool all) {
 void FeedLines(Reading& r, std::string_view data) {
   std::size_t at = 0;
   while (at < data.size() && !r.stop) {
-    std::size_t stop = data.find_first_of("\r\n", at);
+    std::size_t stop = at;
+    while (stop < data.size() && data[stop] != '\n' && data[stop] != '\r') ++stop;
+    if (stop == data.size()) stop = std::string_view::npos;
     std::size_t end = stop == std::string_view::npos ? data.size() : stop + 1;
     std::string_view piece = data.substr(at, end - at);
     bool ends = stop != std::string_view::npos;
@@ -113,7 +115,9 @@ void Begin(Reading& r, bool all) {
   all = all || r.head.size() >= kSeparatorSearchBytes;
   if (!r.begun) {
     // The kind of file shows in its first bytes and its first character.
-    if (!all && (r.head.size() < 4 || Blank(r.head))) return;
+    std::string_view text = r.head;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (!all && (r.head.size() < 4 || Blank(text))) return;
     r.begun = true;
     if (!CheckStart(r)) return;
   }

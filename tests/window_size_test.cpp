@@ -338,9 +338,11 @@ TEST_F(AnySize, AKeyActsWhileItIsHeldAndLeavesThePointerAlone) {
   for (const char* key : {"Down", "Down", "Return"}) {
     SCOPED_TRACE(key);
     const Picture before = Capture(window);
+    // Held for 0.4 s, as a slow press: a program that acts at the release
+    // (or at its next timed wake-up, half a second on) shows nothing before.
     server_->Tool({"xdotool", "keydown", key});
     bool changed = false;
-    for (double end = Now() + 3; !changed && Now() < end; Pause(10)) changed = !(Capture(window) == before);
+    for (double end = Now() + 0.4; !changed && Now() < end; Pause(5)) changed = !(Capture(window) == before);
     server_->Tool({"xdotool", "keyup", key});
     EXPECT_TRUE(changed) << "the screen did not change while the key was held\n" << ReadFile(log_);
     window.Settle();

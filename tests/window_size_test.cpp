@@ -374,4 +374,27 @@ TEST_F(AnySize, ANameTypedWithTheScreenFontsLettersIsStoredInItsBytes) {
   EXPECT_EQ(ReadFile(c + "/USER/SCALEPAD.DTA"), DatabaseBytes(150, "Zo\x89", {{kDate, 152}})) << ReadFile(log_);
 }
 
+TEST_F(AnySize, CtrlCPutsTheScreenOnTheClipboardAsAPicture) {
+  if (!OnPath("xclip")) GTEST_SKIP() << "xclip is not installed";
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  const std::string c = root_ / "C";
+  Installed(c);
+  const Picture frame = HeadlessGraphs(c);
+  Start(c, {"G"});  // at twice the size: the picture is the frame itself
+  ScalepadWindow window(*server_);
+  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  window.Settle();
+  const std::string shown = window.Settle();
+  window.Key("ctrl+c");
+  std::string targets;
+  for (double end = Now() + 5; targets.find("image/png") == std::string::npos && Now() < end; Pause(100))
+    targets = server_->Tool({"xclip", "-selection", "clipboard", "-target", "TARGETS", "-out"});
+  EXPECT_NE(targets.find("image/png"), std::string::npos) << targets << ReadFile(log_);
+  WriteFile(root_ / "clip.png",
+            server_->Tool({"xclip", "-selection", "clipboard", "-target", "image/png", "-out"}));
+  EXPECT_TRUE(Picture({640, 480, PngRgb(*server_, root_ / "clip.png")}) == frame) << "the clipboard's picture";
+  // The key is the desktop's: the graphs are still on the screen, untouched.
+  EXPECT_EQ(window.Settle(), shown);
+}
+
 }  // namespace

@@ -397,4 +397,33 @@ TEST_F(AnySize, CtrlCPutsTheScreenOnTheClipboardAsAPicture) {
   EXPECT_EQ(window.Settle(), shown);
 }
 
+TEST_F(AnySize, AClickAtTwiceTheSizeLandsWhereItDoesHeadless) {
+  ASSERT_NO_FATAL_FAILURE(StartServer("1600x1200"));  // room for the whole window at twice the size
+  const std::string c = root_ / "C";
+  Installed(c);
+  // The menu with the mouse driver, clicked on its first title's lowest row.
+  WriteFile(root_ / "menu.script", "click 40 80\nsnapshot menu\nkey Esc\nkey Esc\n");
+  fs::create_directories(root_ / "shots");
+  Settings headless = WindowSettings(*server_, root_ / "headless", {{'C', c}}, kDate,
+                                     {{"SCALEPAD_VIDEO", "headless"}, {"SCALEPAD_INPUT", root_ / "menu.script"},
+                                      {"SCALEPAD_SNAPSHOTS", root_ / "shots"}, {"SCALEPAD_MOUSE", ""}});
+  pid_t run = Spawn({DistPath("SCALEPAD.EXE"), "M"}, headless, root_ / "headless.log", c + "/USER");
+  EXPECT_NE(WaitForExit(run, 20), -1) << ReadFile(root_ / "headless.log");
+  const Picture frame{640, 480, PngRgb(*server_, root_ / "shots/menu.png")};
+  ASSERT_EQ(frame.rgb.size(), 640u * 480u * 3u) << ReadFile(root_ / "headless.log");
+
+  Start(c, {"M"}, {{"SCALEPAD_MOUSE", ""}});
+  ScalepadWindow window(*server_);
+  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  ASSERT_TRUE(AwaitSize(window, 1280, 960));
+  window.Settle();
+  int x = 0, y = 0;
+  ASSERT_TRUE(ScreenPosition(server_->Display(), window.Id(), x, y)) << ReadFile(log_);
+  // Frame pixel (40, 80) is window pixels 80..81 by 160..161: the last of them.
+  server_->Tool({"xdotool", "mousemove", std::to_string(x + 81), std::to_string(y + 161), "click", "1"});
+  const Picture expected = WholeScaled(frame, 1280, 960);
+  const Picture shown = Await(window, expected);
+  EXPECT_EQ(shown, expected) << Differs(shown, expected);
+}
+
 }  // namespace

@@ -106,9 +106,13 @@ int WaitLimit() {
 }
 
 void Idle() {
-  // A key the window already gave (taken from its queue while the buttons
-  // were read) waits for the program's next poll: no sleep before it.
-  if (!state.keys.empty()) return;
+  // A key the window gave since the last empty poll (taken from its queue
+  // while the buttons were read) waits for the program's next key poll: no
+  // sleep before it. Once only, so a loop that reads no keys still sleeps.
+  if (state.keyArrived) {
+    state.keyArrived = false;
+    return;
+  }
   if (state.emptyPolls++ == 0) state.waitingSince = sdl::Monotonic();
   sdl::Refresh();
   if (state.emptyPolls <= kBusyPolls) return;

@@ -38,6 +38,7 @@ struct Sdl {
   bool presentedBlink = true;
   bool repaint = false;
   std::deque<std::string> keys;
+  bool keyArrived = false;  // a key came from the window since the last empty poll
   int emptyPolls = 0;
   double refreshed = 0;     // monotonic time of the last look at what changed
   double waitingSince = 0;  // monotonic time of the first empty poll in a row
@@ -93,7 +94,7 @@ std::string KeyString(const SDL_Keysym& k);
 void TypeText(const char* utf8);
 // The desktop's own keys, handled here and never seen by the program:
 // F11 (fullscreen) and Ctrl+C (the screen to the clipboard as a picture).
-bool DesktopKey(const SDL_Keysym& k);
+bool DesktopKey(const SDL_Keysym& k, bool repeated);
 
 // sdl_clipboard.cpp: the screen as a PNG picture on the desktop's clipboard.
 void CopyScreen();

@@ -36,19 +36,24 @@ void TypeText(const char* utf8) {
   if (!codepage::DecodeUtf8(utf8, characters)) return;
   for (char32_t c : characters) {
     int code = codepage::TypedByte(c);
-    if (code >= 0) state.keys.emplace_back(1, static_cast<char>(code));
-    else Bell();
+    if (code < 0) {
+      Bell();
+      continue;
+    }
+    state.keys.emplace_back(1, static_cast<char>(code));
+    state.keyArrived = true;
   }
 }
 
-bool DesktopKey(const SDL_Keysym& k) {
+bool DesktopKey(const SDL_Keysym& k, bool repeated) {
   const bool ctrl = (k.mod & KMOD_CTRL) != 0, alt = (k.mod & KMOD_ALT) != 0;
+  // A held key acts once.
   if (k.sym == SDLK_F11 && !ctrl && !alt) {
-    ToggleFullscreen();
+    if (!repeated) ToggleFullscreen();
     return true;
   }
   if (k.sym == SDLK_c && ctrl && !alt) {
-    CopyScreen();
+    if (!repeated) CopyScreen();
     return true;
   }
   return false;

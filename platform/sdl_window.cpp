@@ -300,9 +300,10 @@ void Pump() {
         if (e.window.event == SDL_WINDOWEVENT_ENTER) state.ownPointer = false;
         break;
       case SDL_KEYDOWN: {
-        if (DesktopKey(e.key.keysym)) break;
+        if (DesktopKey(e.key.keysym, e.key.repeat != 0)) break;
         std::string key = KeyString(e.key.keysym);
         if (!key.empty()) state.keys.push_back(key);
+        state.keyArrived = state.keyArrived || !key.empty();
         break;
       }
       case SDL_TEXTINPUT:

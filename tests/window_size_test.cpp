@@ -316,6 +316,36 @@ TEST_F(AnySize, TheSizeStaysAcrossThePrintProgramAndIntoTheNextRun) {
   EXPECT_TRUE(AwaitSize(window, 1000, 750)) << "the next run's window";
 }
 
+TEST_F(AnySize, FullscreenStaysAcrossThePrintProgram) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  const std::string c = root_ / "C";
+  Installed(c);
+  Start(c, {"G"}, {{"SCALEPAD_SCALE", "1"}});
+  ScalepadWindow window(*server_);
+  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  window.Settle();
+  window.Key("F11");
+  ASSERT_TRUE(AwaitSize(window, 1280, 1024));
+  window.Settle();
+  WindowCreations windows(server_->Display());
+  ASSERT_TRUE(windows.Watching());
+  for (const char* key : {"p", "Escape"}) {
+    SCOPED_TRACE(key);
+    const int before = windows.Count();
+    if (std::string(key) == "p") window.Type(key);
+    else window.Key(key);
+    for (double end = Now() + 10; Now() < end && windows.Count() == before;) Pause(50);
+    ASSERT_GT(windows.Count(), before) << ReadFile(log_);
+    Pause(300);
+    ASSERT_TRUE(window.Find()) << ReadFile(log_);
+    EXPECT_TRUE(AwaitSize(window, 1280, 1024));
+    window.Settle();
+  }
+  // Leaving fullscreen brings back the size the first window had.
+  window.Key("F11");
+  EXPECT_TRUE(AwaitSize(window, 640, 480));
+}
+
 // Where the host pointer is, as xdotool reports it ("x:5 y:7 ...").
 std::string PointerAt(const XServer& server) {
   std::string where = server.Tool({"xdotool", "getmouselocation"});

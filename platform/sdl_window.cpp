@@ -48,10 +48,11 @@ constexpr int kFrameAllowance = 32;
 void FirstSize(int& width, int& height) {
   SDL_Rect usable{0, 0, vga::kWidth, vga::kHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, vga::kWidth, vga::kHeight};
-  int whole = std::min(usable.w / vga::kWidth, usable.h / vga::kHeight);
+  const int room = usable.h - kFrameAllowance;  // the inside's height that fits
+  int whole = std::min(usable.w / vga::kWidth, room / vga::kHeight);
   double factor = whole >= 2 ? whole
                              : std::max(1.0, std::min(static_cast<double>(usable.w) / vga::kWidth,
-                                                      static_cast<double>(usable.h - kFrameAllowance) / vga::kHeight));
+                                                      static_cast<double>(room) / vga::kHeight));
   width = static_cast<int>(vga::kWidth * factor);
   height = static_cast<int>(vga::kHeight * factor);
 }

@@ -255,7 +255,8 @@ TEST_F(AnySize, TheFirstWindowIsAsLargeAsTheScreenAllows) {
     int width, height;  // the window's inside expected, within 2 pixels
   };
   const Screen screens[] = {
-      {"1280x1024", 1280, 960},  // twice the size
+      {"1920x1080", 1280, 960},  // twice the size
+      {"1280x1024", 1280, 960},
       {"3840x2160", 2560, 1920},  // four times
       {"1366x768", 981, 736},     // no whole factor of 2 fits: about 1.5
   };

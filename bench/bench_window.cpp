@@ -130,15 +130,34 @@ double Median(std::vector<double> v) {
   return v.empty() ? -1 : v[v.size() / 2];
 }
 
-// The window's picture now ("" when it cannot be read).
-std::string Pixels(Display* d, Window w) {
+// The window's picture now, or the part `area` of it ("" when it cannot be read).
+std::string Pixels(Display* d, Window w, const XRectangle* area = nullptr) {
   XWindowAttributes at;
   if (!XGetWindowAttributes(d, w, &at)) return "";
-  XImage* image = XGetImage(d, w, 0, 0, at.width, at.height, AllPlanes, ZPixmap);
+  XRectangle all{0, 0, static_cast<unsigned short>(at.width), static_cast<unsigned short>(at.height)};
+  const XRectangle& r = area ? *area : all;
+  XImage* image = XGetImage(d, w, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap);
   if (!image) return "";
   std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
   XDestroyImage(image);
   return bytes;
+}
+
+// The box around the pixels that differ between two whole pictures of 32-bit pixels.
+void Grow(XRectangle& box, bool& any, const std::string& a, const std::string& b, int width, int height) {
+  if (a.size() != b.size() || width <= 0 || height <= 0) return;
+  const std::size_t row = a.size() / static_cast<std::size_t>(height);  // the bytes of a line
+  for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+    if (a.compare(i, 4, b, i, 4) == 0) continue;
+    int x = static_cast<int>(i % row / 4), y = static_cast<int>(i / row);
+    if (x >= width) continue;
+    if (!any) box = {static_cast<short>(x), static_cast<short>(y), 1, 1};
+    int left = std::min<int>(box.x, x), top = std::min<int>(box.y, y);
+    int right = std::max<int>(box.x + box.width, x + 1), bottom = std::max<int>(box.y + box.height, y + 1);
+    box = {static_cast<short>(left), static_cast<short>(top), static_cast<unsigned short>(right - left),
+           static_cast<unsigned short>(bottom - top)};
+    any = true;
+  }
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -158,15 +177,32 @@ std::vector<double> KeyToFrame(const XServer& server, const std::string& id, con
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Window w = static_cast<Window>(std::stoul(id));
   server.Tool({"xdotool", "windowfocus", "--sync", id});
+  // First each key once, to find where the keys change the picture: the
+  // presses timed then read back only that part, so that reading the
+  // picture takes little of the time measured.
+  XWindowAttributes at;
+  if (!XGetWindowAttributes(d, w, &at)) return ms;
+  XRectangle box{};
+  bool any = false;
+  for (KeySym key : keys) {
+    const std::string before = Pixels(d, w);
+    KeyCode code = XKeysymToKeycode(d, key);
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
+    XFlush(d);
+    Pause(0.3);
+    Grow(box, any, before, Pixels(d, w), at.width, at.height);
+  }
+  const XRectangle* area = any ? &box : nullptr;
   for (int i = 0; i < presses; ++i) {
     KeyCode code = XKeysymToKeycode(d, keys[static_cast<std::size_t>(i) % keys.size()]);
-    const std::string before = Pixels(d, w);
+    const std::string before = Pixels(d, w, area);
     XTestFakeKeyEvent(d, code, True, 0);
     if (tapped) XTestFakeKeyEvent(d, code, False, 0);
     XFlush(d);
     const double start = Now();
     bool changed = false;
-    while (!changed && Now() - start < 2) changed = Pixels(d, w) != before;
+    while (!changed && Now() - start < 2) changed = Pixels(d, w, area) != before;
     if (changed) ms.push_back((Now() - start) * 1000);
     if (!tapped) XTestFakeKeyEvent(d, code, False, 0);
     XFlush(d);

@@ -6,6 +6,8 @@
 // changed, so a screen composed with the display off never shows half drawn.
 // While the display stays off and the program waits for input, the window
 // goes dark.
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +39,24 @@ int ScaleSetting() {
   if (*end == '\0' && n >= 1 && n <= 16) return static_cast<int>(n);
   std::fprintf(stderr, "SCALEPAD_SCALE=%s is not a whole number 1..16; ignored\n", setting);
   return 0;
+}
+
+// How much larger than at 96 dpi the desktop draws (Xft.dpi / 96 on X11, as
+// the desktop's own programs read it; 1 where none is set). A scale asked
+// for by SCALEPAD_SCALE gives the same size on the screen as at 96 dpi.
+// Wayland needs none: there the compositor scales the window itself.
+double DesktopScale() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string(driver) != "x11") return 1;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 1;
+  double scale = 1;
+  if (const char* dpi = XGetDefault(display, "Xft", "dpi")) {
+    double value = std::strtod(dpi, nullptr);
+    if (value >= 48 && value <= 960) scale = value / 96;
+  }
+  XCloseDisplay(display);
+  return scale;
 }
 
 // Room the window manager's title bar and edges take beside the inside.
@@ -225,8 +245,9 @@ bool OpenWindow() {
     // A scale asked for sets the size; the place of the last run does the rest.
     place = windowstate::Load();
     if (scale > 0) {
-      place.width = vga::kWidth * scale;
-      place.height = vga::kHeight * scale;
+      const double desktop = DesktopScale();
+      place.width = static_cast<int>(std::lround(vga::kWidth * scale * desktop));
+      place.height = static_cast<int>(std::lround(vga::kHeight * scale * desktop));
       place.maximized = place.fullscreen = false;
       if (!place.known) place.x = place.y = SDL_WINDOWPOS_CENTERED;
       place.known = true;

@@ -280,6 +280,36 @@ TEST_F(AnySize, TheFirstWindowIsAsLargeAsTheScreenAllows) {
   }
 }
 
+// A desktop at 192 dpi draws everything twice as large: SCALEPAD_SCALE=1
+// then gives the window the size on the screen it has at 96 dpi.
+TEST_F(AnySize, TheScaleSettingKeepsItsSizeOnTheScreenAtTwiceTheDpi) {
+  if (!OnPath("xrdb")) GTEST_SKIP() << "xrdb is not installed";
+  struct Desktop {
+    const char* resources;
+    int width, height;
+  };
+  const Desktop desktops[] = {{"Xft.dpi: 192\n", 1280, 960}, {"Xft.dpi: 96\n", 640, 480}, {"", 640, 480}};
+  for (const Desktop& desktop : desktops) {
+    SCOPED_TRACE(desktop.resources);
+    server_.reset();
+    // With the window manager connected, the server keeps the resources
+    // (Xvfb starts afresh when its last client leaves).
+    ASSERT_NO_FATAL_FAILURE(StartServer("1600x1200"));
+    WriteFile(root_ / "resources", desktop.resources);
+    int status = 0;
+    server_->Tool({"xrdb", "-nocpp", "-merge", root_ / "resources"}, &status);
+    ASSERT_EQ(status, 0);
+    const std::string c = root_ / "C";
+    Installed(c);
+    Start(c, {"G"}, {{"SCALEPAD_SCALE", "1"}});
+    ScalepadWindow window(*server_);
+    ASSERT_TRUE(window.Find()) << ReadFile(log_);
+    EXPECT_TRUE(AwaitSize(window, desktop.width, desktop.height));
+    Stop(program_);
+    program_ = -1;
+  }
+}
+
 TEST_F(AnySize, TheSizeStaysAcrossThePrintProgramAndIntoTheNextRun) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   const std::string c = root_ / "C";

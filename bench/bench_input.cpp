@@ -55,6 +55,9 @@ void Window() {
   pid_t xvfb = StartXvfb();
   setenv("SCALEPAD_VIDEO", "sdl", 1);
   setenv("SCALEPAD_SCALE", "1", 1);
+  // The window's place is kept in a folder of the run's own, not the user's.
+  char state[] = "/tmp/bench_input-XXXXXX";
+  if (mkdtemp(state)) setenv("XDG_STATE_HOME", state, 1);
   char name[] = "bench_input";
   char* argv[] = {name, nullptr};
   control::RunProgram([&] {
@@ -81,6 +84,9 @@ void Window() {
     waitpid(xvfb, nullptr, 0);
     unsetenv("DISPLAY");
   }
+  std::error_code ignored;
+  std::filesystem::remove_all(state, ignored);
+  unsetenv("XDG_STATE_HOME");
 }
 
 void Headless() {

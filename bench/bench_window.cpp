@@ -3,9 +3,13 @@
 // openbox when it is installed): processor time and wake-ups a second while
 // waiting at the graphs, the menu, the table editor, a prompt and the print
 // program's blinking driver list; the time from exec to the first window
-// content; peak memory.
+// content; peak memory; and the time from a key's press (through XTest) to
+// the first changed frame, held and tapped (press and release sent
+// together), beside xedit taking the same keys in the same run.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +130,95 @@ double Median(std::vector<double> v) {
   return v.empty() ? -1 : v[v.size() / 2];
 }
 
+// The window's picture now, or the part `area` of it ("" when it cannot be read).
+std::string Pixels(Display* d, Window w, const XRectangle* area = nullptr) {
+  XWindowAttributes at;
+  if (!XGetWindowAttributes(d, w, &at)) return "";
+  XRectangle all{0, 0, static_cast<unsigned short>(at.width), static_cast<unsigned short>(at.height)};
+  const XRectangle& r = area ? *area : all;
+  XImage* image = XGetImage(d, w, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap);
+  if (!image) return "";
+  std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  XDestroyImage(image);
+  return bytes;
+}
+
+// The box around the pixels that differ between two whole pictures of 32-bit pixels.
+void Grow(XRectangle& box, bool& any, const std::string& a, const std::string& b, int width, int height) {
+  if (a.size() != b.size() || width <= 0 || height <= 0) return;
+  const std::size_t row = a.size() / static_cast<std::size_t>(height);  // the bytes of a line
+  for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+    if (a.compare(i, 4, b, i, 4) == 0) continue;
+    int x = static_cast<int>(i % row / 4), y = static_cast<int>(i / row);
+    if (x >= width) continue;
+    if (!any) box = {static_cast<short>(x), static_cast<short>(y), 1, 1};
+    int left = std::min<int>(box.x, x), top = std::min<int>(box.y, y);
+    int right = std::max<int>(box.x + box.width, x + 1), bottom = std::max<int>(box.y + box.height, y + 1);
+    box = {static_cast<short>(left), static_cast<short>(top), static_cast<unsigned short>(right - left),
+           static_cast<unsigned short>(bottom - top)};
+    any = true;
+  }
+}
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
+}
+
+// Milliseconds from each key's press to the first change of the window's
+// picture, one key after another from `keys` (repeated `presses` times).
+// Held: released only after the change; tapped: released at once, in the
+// same request to the server. A press that changes nothing in 2 s is left out.
+std::vector<double> KeyToFrame(const XServer& server, const std::string& id, const std::vector<KeySym>& keys,
+                               bool tapped, int presses) {
+  std::vector<double> ms;
+  Display* d = XOpenDisplay(server.Display().c_str());
+  if (!d) return ms;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  Window w = static_cast<Window>(std::stoul(id));
+  server.Tool({"xdotool", "windowfocus", "--sync", id});
+  // First each key once, to find where the keys change the picture: the
+  // presses timed then read back only that part, so that reading the
+  // picture takes little of the time measured.
+  XWindowAttributes at;
+  if (!XGetWindowAttributes(d, w, &at)) return ms;
+  XRectangle box{};
+  bool any = false;
+  for (KeySym key : keys) {
+    const std::string before = Pixels(d, w);
+    KeyCode code = XKeysymToKeycode(d, key);
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
+    XFlush(d);
+    Pause(0.3);
+    Grow(box, any, before, Pixels(d, w), at.width, at.height);
+  }
+  const XRectangle* area = any ? &box : nullptr;
+  for (int i = 0; i < presses; ++i) {
+    KeyCode code = XKeysymToKeycode(d, keys[static_cast<std::size_t>(i) % keys.size()]);
+    const std::string before = Pixels(d, w, area);
+    XTestFakeKeyEvent(d, code, True, 0);
+    if (tapped) XTestFakeKeyEvent(d, code, False, 0);
+    XFlush(d);
+    const double start = Now();
+    bool changed = false;
+    while (!changed && Now() - start < 2) changed = Pixels(d, w, area) != before;
+    if (changed) ms.push_back((Now() - start) * 1000);
+    if (!tapped) XTestFakeKeyEvent(d, code, False, 0);
+    XFlush(d);
+    Pause(0.15);  // the screen settles (a menu's redraw, a blink) before the next key
+  }
+  XCloseDisplay(d);
+  return ms;
+}
+
+void ReportLatency(const char* what, const std::vector<double>& ms, double peer) {
+  double median = Median(ms);
+  std::printf("  %-44s median %6.1f ms  90th %6.1f ms  (%zu presses)", what, median, Percentile(ms, 0.9), ms.size());
+  if (peer > 0) std::printf("  %.2fx xedit", median / peer);
+  std::printf("\n");
+}
+
 struct Bench {
   TempDir root;
   XServer server{root / "x"};
@@ -176,9 +270,63 @@ void WaitingAt(Bench& b, const char* what, const std::vector<std::string>& argum
   Stop(pid);
 }
 
+// Key press to frame: xedit typing a letter and taking it back, then
+// SCALEPAD's menu moving its highlight, with and without the mouse driver.
+void KeyLatencies(Bench& b) {
+  constexpr int kPresses = 30;
+  std::printf("key press to changed frame (XTest):\n");
+  double peerHeld = -1, peerTapped = -1;
+  if (!OnPath("xedit")) {
+    std::printf("  xedit is not installed (x11-apps): no peer\n");
+  } else {
+    pid_t xedit = Spawn({"xedit", "-geometry", "640x480+0+0", b.root / "peer.txt"}, {{"DISPLAY", b.server.Display()}},
+                        b.root / "xedit.log", b.root.path());
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); ++i) {
+      Pause(0.1);
+      id = b.server.Tool({"xdotool", "search", "--onlyvisible", "--class", "Xedit"});
+      id = id.substr(0, id.find('\n'));
+      if (!id.empty() && !std::isdigit(static_cast<unsigned char>(id[0]))) id.clear();
+    }
+    if (id.empty()) {
+      std::printf("  xedit: no window\n");
+    } else {
+      // The text pane takes the keys where the pointer is.
+      b.server.Tool({"xdotool", "mousemove", "320", "300"});
+      std::vector<double> held = KeyToFrame(b.server, id, {XK_a, XK_BackSpace}, false, kPresses);
+      std::vector<double> tapped = KeyToFrame(b.server, id, {XK_a, XK_BackSpace}, true, kPresses);
+      peerHeld = Median(held);
+      peerTapped = Median(tapped);
+      ReportLatency("xedit, a letter and Backspace, held", held, -1);
+      ReportLatency("xedit, a letter and Backspace, tapped", tapped, -1);
+    }
+    Stop(xedit);
+  }
+  for (const char* mouse : {"", "none"}) {
+    b.Reset();
+    pid_t pid = Spawn(b.Scalepad({"M"}), b.WindowOf({{"SCALEPAD_MOUSE", mouse}}), b.root / "program.log",
+                      b.c + "/USER");
+    ScalepadWindow window(b.server);
+    if (!window.Find()) {
+      std::printf("  SCALEPAD: no window\n");
+      Stop(pid);
+      continue;
+    }
+    window.Settle();
+    std::string with = std::string(*mouse ? "no mouse driver" : "mouse driver");
+    std::vector<double> held = KeyToFrame(b.server, window.Id(), {XK_Down, XK_Up}, false, kPresses);
+    std::vector<double> tapped = KeyToFrame(b.server, window.Id(), {XK_Down, XK_Up}, true, kPresses);
+    ReportLatency(("SCALEPAD menu, Down and Up, held, " + with).c_str(), held, peerHeld);
+    ReportLatency(("SCALEPAD menu, Down and Up, tapped, " + with).c_str(), tapped, peerTapped);
+    Stop(pid);
+  }
+}
+
 }  // namespace
 
-int main() {
+// "bench_window keys" measures only the key press to frame.
+int main(int argc, char** argv) {
+  const bool keysOnly = argc > 1 && std::string(argv[1]) == "keys";
   std::string missing = MissingWindowTool();
   if (!missing.empty()) {
     std::printf("bench_window: %s is not installed\n", missing.c_str());
@@ -194,6 +342,10 @@ int main() {
   for (const char* file : {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"})
     WriteFile(b.c + "/" + kInstall + "/" + file, ReadFile(DistPath(file)));
   b.Reset();
+  if (keysOnly) {
+    KeyLatencies(b);
+    return 0;
+  }
 
   // The same picture for display: the graphs of "SCALEPAD G", headless.
   const std::string shots = b.root / "shots";
@@ -241,5 +393,7 @@ int main() {
               mine * 1000, theirs * 1000, mine / theirs);
   std::printf("peak memory: SCALEPAD at the graphs %.1f MB, display %.1f MB\n", scalepadPeak / 1024.0,
               displayPeak / 1024.0);
+
+  KeyLatencies(b);
   return 0;
 }

@@ -33,10 +33,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, xdg-utils, xclip | wl-clipboard")
 # xdg-utils opens the SCALEPAD folder and a printed file from its
-# notification; zenity is the folder chooser that maps a drive for one run
-# where the desktop has no portal.
+# notification; xclip or wl-clipboard takes the screen's picture that Ctrl+C
+# copies; zenity is the folder chooser that maps a drive for one run where
+# the desktop has no portal.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zenity")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_check.cmake)
 include(CPack)

@@ -62,7 +62,9 @@ std::string EditField(int row, int column, int maxLength, int foreground, int ba
     const unsigned char code = static_cast<unsigned char>(k[0]);
     if (digitsOnly != 0 && (code < '0' || code > '9')) continue;
     if (length >= maxLength) continue;
-    if (code < 32 || code > 126) continue;
+    // Printable ASCII, and the code page's letters and signs typed as text
+    // (é, ë, ß ...); control codes, DEL and the no-break space are no text.
+    if (code < 32 || code == 127 || code == 255) continue;
     result += k;
     PutTextAt(column, row, result, foreground, background);
     if (finishWhenFull == 1 && static_cast<int>(result.size()) >= maxLength) return result;

@@ -15,6 +15,7 @@
 #include "export/day_collector.h"
 #include "export/weight_samples.h"
 #include "install/install_directory.h"
+#include "platform/code_page.h"
 #include "platform/database_lock.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
@@ -100,16 +101,16 @@ int Today() {
 
 // The header records of a new database, as the profile dialog writes them.
 bool NewDatabaseHeader(const ImportRequest& request, std::vector<std::string>& records, std::string& why) {
-  std::string name = Trim(request.name);
+  // The name as typed (UTF-8), stored in the screen font's code page.
+  std::string name;
+  if (!codepage::FromUtf8(Trim(request.name), name)) {
+    why = "--name may hold only letters and signs the screen font shows (such as é, ë, ü, ñ, ç, ß)";
+    return false;
+  }
   if (name.empty() || name.size() > 15) {
     why = "--name must have 1 to 15 characters";
     return false;
   }
-  for (char c : name)
-    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) {
-      why = "--name may hold only printable ASCII characters";
-      return false;
-    }
   const std::string& goal = request.goal;
   bool digits = !goal.empty() && goal.size() <= 3 && goal.find_first_not_of("0123456789") == std::string::npos;
   int pounds = digits ? std::stoi(goal) : 0;

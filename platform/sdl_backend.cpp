@@ -106,6 +106,13 @@ int WaitLimit() {
 }
 
 void Idle() {
+  // A key the window gave since the last empty poll (taken from its queue
+  // while the buttons were read) waits for the program's next key poll: no
+  // sleep before it. Once only, so a loop that reads no keys still sleeps.
+  if (state.keyArrived) {
+    state.keyArrived = false;
+    return;
+  }
   if (state.emptyPolls++ == 0) state.waitingSince = sdl::Monotonic();
   sdl::Refresh();
   if (state.emptyPolls <= kBusyPolls) return;
@@ -129,19 +136,15 @@ void Pointer(int& x, int& y) {
     return;
   }
   if (!state.window) return;
-  SDL_GetMouseState(&x, &y);
-  x /= state.scale;
-  y /= state.scale;
+  int windowX = 0, windowY = 0;
+  SDL_GetMouseState(&windowX, &windowY);
+  sdl::PictureFromWindow(windowX, windowY, x, y);
 }
 
-// The host pointer is the user's: it is moved only while it is inside the
-// window and the window has the input focus.
+// The host pointer is the user's and moves only by the user's hand: a
+// position the program sets (the menu follows its keys with it) is the
+// program's own until the host pointer moves or clicks in the window.
 void MovePointer(int x, int y) {
-  if (state.window && SDL_GetMouseFocus() == state.window && SDL_GetKeyboardFocus() == state.window) {
-    SDL_WarpMouseInWindow(state.window, x * state.scale + state.scale / 2, y * state.scale + state.scale / 2);
-    state.ownPointer = false;
-    return;
-  }
   state.ownPointer = true;
   state.ownX = x;
   state.ownY = y;
@@ -181,13 +184,17 @@ void Pause(double seconds) {
 void Beep() { sdl::Bell(); }
 
 std::string SaveState() {
-  sdl::RememberPosition();
+  sdl::RememberPlace();
+  const windowstate::Place& place = state.place;
   std::string out;
-  handoff::PutNumber(out, state.havePosition ? 1 : 0);
-  handoff::PutNumber(out, state.windowX);
-  handoff::PutNumber(out, state.windowY);
+  handoff::PutNumber(out, place.known ? 1 : 0);
+  handoff::PutNumber(out, place.x);
+  handoff::PutNumber(out, place.y);
   // A close asked for during long work (a print job) ends the program loaded next.
   handoff::PutNumber(out, quitRequested ? 1 : 0);
+  handoff::PutNumber(out, place.width);
+  handoff::PutNumber(out, place.height);
+  handoff::PutNumber(out, (place.maximized ? 1 : 0) | (place.fullscreen ? 2 : 0));
   return out;
 }
 
@@ -195,11 +202,22 @@ void LoadState(const std::string& saved) {
   std::string_view in = saved;
   double have = 0, x = 0, y = 0;
   if (!handoff::GetNumber(in, have) || !handoff::GetNumber(in, x) || !handoff::GetNumber(in, y)) return;
-  state.havePosition = have != 0 && std::abs(x) < 100000 && std::abs(y) < 100000;
-  state.windowX = static_cast<int>(x);
-  state.windowY = static_cast<int>(y);
   double closing = 0;
   if (handoff::GetNumber(in, closing) && closing != 0) quitRequested = true;
+  double width = 0, height = 0, states = 0;
+  if (have == 0 || !handoff::GetNumber(in, width) || !handoff::GetNumber(in, height) ||
+      !handoff::GetNumber(in, states))
+    return;
+  for (double v : {x, y, width, height, states})
+    if (!(std::abs(v) < 100000)) return;
+  // The same checks as the state file's.
+  windowstate::Place place = windowstate::FromText(
+      windowstate::Text({true, static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+                         static_cast<int>(height), (static_cast<int>(states) & 1) != 0,
+                         (static_cast<int>(states) & 2) != 0}));
+  if (!place.known) return;
+  state.place = place;
+  state.placeHandedOver = true;
 }
 
 const Ops kOps = {

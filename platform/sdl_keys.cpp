@@ -1,4 +1,5 @@
 // Host key presses and mouse buttons as the DOS programs see them.
+#include "platform/code_page.h"
 #include "platform/keys.h"
 #include "platform/sdl_internal.h"
 
@@ -28,6 +29,34 @@ std::string KeyString(const SDL_Keysym& k) {
   }
   if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) return keys::Extended(keys::kF1 + (k.sym - SDLK_F1));
   return "";
+}
+
+void TypeText(const char* utf8) {
+  std::u32string characters;
+  if (!codepage::DecodeUtf8(utf8, characters)) return;
+  for (char32_t c : characters) {
+    int code = codepage::TypedByte(c);
+    if (code < 0) {
+      Bell();
+      continue;
+    }
+    state.keys.emplace_back(1, static_cast<char>(code));
+    state.keyArrived = true;
+  }
+}
+
+bool DesktopKey(const SDL_Keysym& k, bool repeated) {
+  const bool ctrl = (k.mod & KMOD_CTRL) != 0, alt = (k.mod & KMOD_ALT) != 0;
+  // A held key acts once.
+  if (k.sym == SDLK_F11 && !ctrl && !alt) {
+    if (!repeated) ToggleFullscreen();
+    return true;
+  }
+  if (k.sym == SDLK_c && ctrl && !alt) {
+    if (!repeated) CopyScreen();
+    return true;
+  }
+  return false;
 }
 
 int ButtonBits(Uint32 mask) {

@@ -6,6 +6,8 @@
 // changed, so a screen composed with the display off never shows half drawn.
 // While the display stays off and the program waits for input, the window
 // goes dark.
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "platform/backend_select.h"
 #include "platform/sdl_internal.h"
 #include "platform/window_icon.h"
+#include "platform/window_state.h"
 
 namespace backend::sdl {
 
@@ -24,17 +27,77 @@ Sdl state;
 namespace {
 
 constexpr double kBlinkHalfPeriod = 0.267;
+// The smallest the window may be made: half the frame's size.
+constexpr int kSmallestWidth = vga::kWidth / 2, kSmallestHeight = vga::kHeight / 2;
 
-int ChooseScale() {
-  if (const char* setting = std::getenv("SCALEPAD_SCALE"); setting && *setting) {
-    char* end = nullptr;
-    long n = std::strtol(setting, &end, 10);
-    if (*end == '\0' && n >= 1 && n <= 16) return static_cast<int>(n);
-    std::fprintf(stderr, "SCALEPAD_SCALE=%s is not a whole number 1..16; ignored\n", setting);
+// The setting SCALEPAD_SCALE, 1..16; 0 when it is not set (or not readable).
+int ScaleSetting() {
+  const char* setting = std::getenv("SCALEPAD_SCALE");
+  if (!setting || !*setting) return 0;
+  char* end = nullptr;
+  long n = std::strtol(setting, &end, 10);
+  if (*end == '\0' && n >= 1 && n <= 16) return static_cast<int>(n);
+  std::fprintf(stderr, "SCALEPAD_SCALE=%s is not a whole number 1..16; ignored\n", setting);
+  return 0;
+}
+
+// How much larger than at 96 dpi the desktop draws (Xft.dpi / 96 on X11, as
+// the desktop's own programs read it; 1 where none is set). A scale asked
+// for by SCALEPAD_SCALE gives the same size on the screen as at 96 dpi.
+// Wayland needs none: there the compositor scales the window itself.
+double DesktopScale() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string(driver) != "x11") return 1;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 1;
+  double scale = 1;
+  if (const char* dpi = XGetDefault(display, "Xft", "dpi")) {
+    double value = std::strtod(dpi, nullptr);
+    if (value >= 48 && value <= 960) scale = value / 96;
   }
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return std::max(1, std::min(usable.w / vga::kWidth, usable.h / vga::kHeight));
+  XCloseDisplay(display);
+  return scale;
+}
+
+// Room the window manager's title bar and edges take beside the inside.
+constexpr int kFrameAllowance = 32;
+
+// The first window's inside: as large as the desktop's work area allows, by
+// a whole factor where one of 2 or more fits, else by the largest factor
+// that fits (about 1.5 on a 1366x768 screen).
+void FirstSize(int& width, int& height) {
+  SDL_Rect usable{0, 0, vga::kWidth, vga::kHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, vga::kWidth, vga::kHeight};
+  const int room = usable.h - kFrameAllowance;  // the inside's height that fits
+  int whole = std::min(usable.w / vga::kWidth, room / vga::kHeight);
+  double factor = whole >= 2 ? whole
+                             : std::max(1.0, std::min(static_cast<double>(usable.w) / vga::kWidth,
+                                                      static_cast<double>(room) / vga::kHeight));
+  width = static_cast<int>(vga::kWidth * factor);
+  height = static_cast<int>(vga::kHeight * factor);
+}
+
+// A place kept from before, trimmed to what the desktop can show now: a
+// window larger than the desktop is made to fit, and one that would open
+// off every display opens centred.
+windowstate::Place Trimmed(windowstate::Place place) {
+  SDL_Rect all{0, 0, 0, 0};
+  bool onDisplay = false;
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(d, &bounds) != 0) continue;
+    SDL_UnionRect(&all, &bounds, &all);
+    SDL_Rect window{place.x, place.y, std::max(place.width, 1), std::max(place.height, 1)}, seen{};
+    if (SDL_IntersectRect(&window, &bounds, &seen) && seen.w >= 64 && seen.h >= 32) onDisplay = true;
+  }
+  if (all.w > 0) {
+    place.width = std::min(place.width, all.w);
+    place.height = std::min(place.height, all.h);
+  }
+  place.width = std::max(place.width, kSmallestWidth);
+  place.height = std::max(place.height, kSmallestHeight);
+  if (!onDisplay) place.x = place.y = SDL_WINDOWPOS_CENTERED;
+  return place;
 }
 
 // The lightest path SDL offers: the window's own surface through the X
@@ -93,35 +156,48 @@ bool ChangedArea(int height, SDL_Rect& area) {
   return true;
 }
 
-// Copies a rectangle of the frame into the window surface, scaled.
-void Draw(SDL_Surface* surface, const SDL_Rect& area) {
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(state.frame.data(), vga::kWidth, vga::kHeight, 32,
-                                                           vga::kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (!source) return;
-  SDL_Rect from = area;
-  SDL_Rect to{area.x * state.scale, area.y * state.scale, area.w * state.scale, area.h * state.scale};
-  if (state.scale == 1) SDL_BlitSurface(source, &from, surface, &to);
-  else SDL_BlitScaled(source, &from, surface, &to);
-  SDL_FreeSurface(source);
-  SDL_UpdateWindowSurfaceRects(state.window, &to, 1);
-}
-
 void Present(bool blinkOn) {
   int height = vga::RenderFrame(state.frame, blinkOn);
   if (height <= 0 || height > vga::kHeight) height = vga::kHeight;
-  if (height != state.frameHeight) {
-    state.frameHeight = height;
-    SDL_SetWindowSize(state.window, vga::kWidth * state.scale, height * state.scale);
-    state.repaint = true;
-  }
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   if (!surface) return;
   if (surface != state.surface) state.repaint = true;  // a new surface holds nothing yet
+  // The window keeps its size when the mode changes; the picture takes the new shape.
+  if (height != state.frameHeight || state.repaint ||
+      state.picture.x + state.picture.w > surface->w || state.picture.y + state.picture.h > surface->h) {
+    state.frameHeight = height;
+    FitPicture(surface->w, surface->h, height);
+    state.repaint = true;
+  }
   state.surface = surface;
   SDL_Rect area{0, 0, vga::kWidth, height};
-  if (state.repaint || ChangedArea(height, area)) Draw(surface, area);
+  if (state.repaint) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect drawn{};
+    DrawPicture(surface, area, drawn);
+    SDL_UpdateWindowSurface(state.window);
+  } else if (SDL_Rect drawn{}; ChangedArea(height, area) && DrawPicture(surface, area, drawn)) {
+    SDL_UpdateWindowSurfaceRects(state.window, &drawn, 1);
+  }
   std::copy(state.frame.begin(), state.frame.begin() + height * vga::kWidth, state.shown.begin());
   state.repaint = false;
+}
+
+// The window's place as the desktop has it now. Its size and position are
+// taken only while it is neither maximised nor fullscreen, so that leaving
+// those states brings back the window as the user left it.
+void TakePlace() {
+  Uint32 flags = SDL_GetWindowFlags(state.window);
+  state.place.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  state.place.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+  if (state.place.fullscreen || state.place.maximized) return;
+  int x = 0, y = 0, top = 0, left = 0;
+  SDL_GetWindowPosition(state.window, &x, &y);
+  SDL_GetWindowSize(state.window, &state.place.width, &state.place.height);
+  if (SDL_GetWindowBordersSize(state.window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  state.place.x = x - left;
+  state.place.y = y - top;
+  state.place.known = true;
 }
 
 }  // namespace
@@ -163,21 +239,44 @@ bool StartVideo() {
 }
 
 bool OpenWindow() {
-  state.scale = ChooseScale();
-  int x = state.havePosition ? state.windowX : SDL_WINDOWPOS_CENTERED;
-  int y = state.havePosition ? state.windowY : SDL_WINDOWPOS_CENTERED;
+  windowstate::Place place = state.place;
+  int scale = ScaleSetting();
+  if (!state.placeHandedOver) {
+    // A scale asked for sets the size; the place of the last run does the rest.
+    place = windowstate::Load();
+    if (scale > 0) {
+      const double desktop = DesktopScale();
+      place.width = static_cast<int>(std::lround(vga::kWidth * scale * desktop));
+      place.height = static_cast<int>(std::lround(vga::kHeight * scale * desktop));
+      place.maximized = place.fullscreen = false;
+      if (!place.known) place.x = place.y = SDL_WINDOWPOS_CENTERED;
+      place.known = true;
+    }
+  }
+  if (!place.known) {
+    FirstSize(place.width, place.height);
+    place.x = place.y = SDL_WINDOWPOS_CENTERED;
+  } else {
+    place = Trimmed(place);
+  }
   state.frameHeight = vga::RenderFrame(state.frame, true);
   if (state.frameHeight <= 0 || state.frameHeight > vga::kHeight) state.frameHeight = vga::kHeight;
-  state.window = SDL_CreateWindow("SCALEPAD", x, y, vga::kWidth * state.scale, state.frameHeight * state.scale, SDL_WINDOW_HIDDEN);
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  if (place.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+  if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  state.window = SDL_CreateWindow("SCALEPAD", place.x, place.y, place.width, place.height, flags);
   if (!state.window) {
     std::fprintf(stderr, "no window: %s\n", SDL_GetError());
     state.wanted = false;
     return false;
   }
+  SDL_SetWindowMinimumSize(state.window, kSmallestWidth, kSmallestHeight);
   SetIcon();
   SDL_ShowCursor(state.pointerShown ? SDL_ENABLE : SDL_DISABLE);
   SDL_ShowWindow(state.window);
   SDL_StartTextInput();
+  state.place = place;
+  state.place.known = true;
   state.surface = nullptr;
   state.presentedChange = ~0ull;
   state.presentedDark = false;
@@ -185,25 +284,27 @@ bool OpenWindow() {
   return true;
 }
 
-// Where the window frame is: the next window (of this program or the one
-// loaded in its place) opens there. The window manager places the frame,
-// not the picture, at the position asked for.
-void RememberPosition() {
-  if (!state.window) return;
-  int x = 0, y = 0, top = 0, left = 0;
-  SDL_GetWindowPosition(state.window, &x, &y);
-  if (SDL_GetWindowBordersSize(state.window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
-  state.windowX = x - left;
-  state.windowY = y - top;
-  state.havePosition = true;
+// Where the window is and how large, for the next window: the one the
+// program loaded in place of this one opens, or the next run's.
+void RememberPlace() {
+  if (state.window) TakePlace();
 }
 
 void CloseWindow() {
   if (!state.window) return;
-  RememberPosition();
+  RememberPlace();
+  windowstate::Save(state.place);
   SDL_DestroyWindow(state.window);
   state.window = nullptr;
   state.surface = nullptr;
+}
+
+void ToggleFullscreen() {
+  if (!state.window) return;
+  bool full = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!full) TakePlace();  // the size to come back to
+  SDL_SetWindowFullscreen(state.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  state.repaint = true;
 }
 
 void Pump() {
@@ -215,21 +316,25 @@ void Pump() {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested = true;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           state.repaint = true;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
+            e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+          TakePlace();
         if (e.window.event == SDL_WINDOWEVENT_ENTER) state.ownPointer = false;
         break;
       case SDL_KEYDOWN: {
+        if (DesktopKey(e.key.keysym, e.key.repeat != 0)) break;
         std::string key = KeyString(e.key.keysym);
         if (!key.empty()) state.keys.push_back(key);
+        state.keyArrived = state.keyArrived || !key.empty();
         break;
       }
-      case SDL_TEXTINPUT: {
+      case SDL_TEXTINPUT:
         if (SDL_GetModState() & (KMOD_ALT | KMOD_CTRL)) break;
-        for (const char* c = e.text.text; *c; ++c)
-          if (*c >= 32 && *c <= 126) state.keys.emplace_back(1, *c);
+        TypeText(e.text.text);
         break;
-      }
       case SDL_MOUSEMOTION: state.ownPointer = false; break;
       case SDL_MOUSEBUTTONDOWN:
+        state.ownPointer = false;
         state.buttonLatch |= ButtonBits(SDL_BUTTON(e.button.button));
         break;
       default: break;

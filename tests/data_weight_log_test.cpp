@@ -315,6 +315,28 @@ TEST(ImportTimes, UtcTimesAreTakenInTheLocalZone) {
   }
 }
 
+// A name given in UTF-8 is stored in the screen font's code page, one byte a
+// character, so that 15 characters fit however they are spelt.
+TEST(ImportIntoNew, StoresTheNameAsTheScreenFontsBytes) {
+  const std::pair<const char*, const char*> names[] = {
+      {"Zo\xC3\xAB", "Zo\x89"},
+      {"Fran\xC3\xA7ois M\xC3\xBCller", "Fran\x87ois M\x81ller"},
+      {"\xC3\x91" "a\xC3\xB1" "o Stra\xC3\x9F" "e", "\xA5" "a\xA4" "o Stra\xE1" "e"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+       "\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82"},
+  };
+  for (const auto& [typed, stored] : names) {
+    SCOPED_TRACE(typed);
+    TempDir drive, work;
+    Install(drive);
+    WriteFile(work / "log.csv", "date,weight (lb)\n2024-01-15,150\n");
+    DataRun run = RunData({"--import", "log.csv", "--name", typed, "--goal", "150"}, drive, "06-16-2024", work);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(ReadFile(drive / kDta), DatabaseBytes(150, stored, {{"01-15-2024", 150}}));
+  }
+}
+
 // Only the days the database lacks come in, older history too; the mark
 // stays last, the rest of the database stands, the old file is the backup.
 TEST(ImportIntoExisting, AddsOnlyMissingDaysAndKeepsTheOldFile) {
@@ -365,6 +387,9 @@ TEST(ImportRefused, ChangesNothing) {
       {"no database", true, "", {}, "start SCALEPAD once first, or give --name NAME --goal LBS"},
       {"goal too low", true, "", {"--name", "Ann", "--goal", "89"}, "--goal must be a whole number"},
       {"name too long", true, "", {"--name", "Annabel Lee-Smith", "--goal", "150"}, "--name must have 1 to 15"},
+      {"name the screen font lacks", true, "", {"--name", "Zo\xC3\xAB \xE2\x98\x83", "--goal", "150"},
+       "--name may hold only letters and signs the screen font shows"},
+      {"name not UTF-8", true, "", {"--name", "Zo\xEB", "--goal", "150"}, "--name may hold only letters"},
       {"unit against heading", true, ann, {"--kg"}, "the weight column is in pounds, the option says kilograms"},
       {"log is a link", true, ann, {}, "is a symbolic link"},
   };

@@ -47,7 +47,8 @@ class XvfbWindow : public ::testing::Test {
 
 TEST_F(XvfbWindow, WindowShowsWhatTheHeadlessSnapshotShows) {
   std::string probe = std::string(SCALEPAD_TEST_PROGRAMS) + "/PROBE.EXE";
-  pid_t program = Spawn({probe}, {{"DISPLAY", server_->Display()}, {"SCALEPAD_SCALE", "1"}}, folder_ + "/probe.log");
+  pid_t program = Spawn({probe}, {{"DISPLAY", server_->Display()}, {"SCALEPAD_SCALE", "1"}, {"XDG_STATE_HOME", folder_}},
+                        folder_ + "/probe.log");
   ScalepadWindow window(*server_);
   ASSERT_TRUE(window.Find()) << Read(folder_ + "/probe.log");
   window.Type("aZ");
@@ -102,7 +103,8 @@ TEST_F(XvfbWindow, ScalepadGraphsLookTheSameInTheWindowAndHeadless) {
                      {"SCALEPAD_MOUSE", "none"},  {"SCALEPAD_LPT1", ""},     {"XDG_DATA_HOME", folder_}};
 
   Settings windowed = common;
-  windowed.insert(windowed.end(), {{"DISPLAY", server_->Display()}, {"SCALEPAD_SCALE", "1"}});
+  windowed.insert(windowed.end(),
+                  {{"DISPLAY", server_->Display()}, {"SCALEPAD_SCALE", "1"}, {"XDG_STATE_HOME", folder_}});
   pid_t program = Spawn({scalepad, "G"}, windowed, folder_ + "/scalepad.log", drive);
   ScalepadWindow window(*server_);
   ASSERT_TRUE(window.Find()) << Read(folder_ + "/scalepad.log");

@@ -24,6 +24,7 @@
 #include "database/synchronise.h"
 #include "export/app_exports.h"
 #include "export/weight_log.h"
+#include "platform/code_page.h"
 #include "platform/control.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
@@ -31,6 +32,7 @@
 #include "platform/fault_injection.h"
 #include "platform/host.h"
 #include "platform/printer_kit.h"
+#include "platform/window_state.h"
 #include "platform/script.h"
 #include "platform/state_handoff.h"
 
@@ -386,6 +388,27 @@ int AppExportFile(const uint8_t* data, size_t size) {
   return 0;
 }
 
+// The window's state file and a name given in UTF-8: a place read back is
+// one that writes and reads back the same; a name taken into the code page
+// is one byte a character and comes back as the same UTF-8.
+int WindowText(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  windowstate::Place p = windowstate::FromText(text);
+  if (p.known) {
+    windowstate::Place q = windowstate::FromText(windowstate::Text(p));
+    if (!q.known || q.x != p.x || q.y != p.y || q.width != p.width || q.height != p.height ||
+        q.maximized != p.maximized || q.fullscreen != p.fullscreen)
+      std::abort();
+  }
+  std::string bytes;
+  std::u32string characters;
+  if (codepage::FromUtf8(text, bytes)) {
+    if (!codepage::DecodeUtf8(text, characters) || characters.size() != bytes.size()) std::abort();
+    if (codepage::ToUtf8(bytes) != text) std::abort();
+  }
+  return 0;
+}
+
 struct Target {
   const char* name;
   int (*run)(const uint8_t*, size_t);
@@ -396,7 +419,7 @@ inline const Target kTargets[] = {
     {"handoff_state", HandoffState}, {"input_script", InputScript},   {"printer_library", PrinterLibrary},
     {"diskette_database", DisketteDatabase}, {"printer_list", PrinterList},
     {"weight_log", WeightLogImport}, {"health_xml", HealthXml}, {"fitbit_json", FitbitJson},
-    {"app_export_file", AppExportFile},
+    {"app_export_file", AppExportFile}, {"window_text", WindowText},
 };
 
 }  // namespace fuzz_targets

@@ -2,6 +2,7 @@
 #include "tests/support/x_client.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 
@@ -64,6 +65,65 @@ bool ScreenPosition(const std::string& display, const std::string& id, int& x, i
   bool ok = XTranslateCoordinates(d, WindowId(id), DefaultRootWindow(d), 0, 0, &x, &y, &child) != 0;
   XCloseDisplay(d);
   return ok;
+}
+
+bool WindowSize(const std::string& display, const std::string& id, int& width, int& height) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XSetErrorHandler(IgnoreErrors);
+  XWindowAttributes a{};
+  bool ok = XGetWindowAttributes(d, WindowId(id), &a) != 0;
+  width = a.width;
+  height = a.height;
+  XCloseDisplay(d);
+  return ok;
+}
+
+std::string WindowPixels(const std::string& display, const std::string& id, int& width, int& height) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return "";
+  XSetErrorHandler(IgnoreErrors);
+  std::string rgb;
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(d, WindowId(id), &a) != 0) {
+    XImage* image = XGetImage(d, WindowId(id), 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (image) {
+      width = a.width;
+      height = a.height;
+      rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          unsigned long p = XGetPixel(image, x, y);
+          rgb += static_cast<char>(p >> 16 & 0xFF);
+          rgb += static_cast<char>(p >> 8 & 0xFF);
+          rgb += static_cast<char>(p & 0xFF);
+        }
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(d);
+  return rgb;
+}
+
+bool SetWindowState(const std::string& display, const std::string& id, bool on, const std::string& state,
+                    const std::string& second) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XSetErrorHandler(IgnoreErrors);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = WindowId(id);
+  e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = on ? 1 : 0;
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, state.c_str(), False));
+  e.xclient.data.l[2] = second.empty() ? 0 : static_cast<long>(XInternAtom(d, second.c_str(), False));
+  e.xclient.data.l[3] = 1;  // asked for by the user's own tools
+  Status sent = XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return sent != 0;
 }
 
 }  // namespace testing_support

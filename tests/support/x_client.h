@@ -29,4 +29,14 @@ bool AskToClose(const std::string& display, const std::string& id);
 // The window's top-left corner on the screen; false when it cannot be read.
 bool ScreenPosition(const std::string& display, const std::string& id, int& x, int& y);
 
+// The window's inside size; false when it cannot be read.
+bool WindowSize(const std::string& display, const std::string& id, int& width, int& height);
+// The window's pixels, 8-bit RGB rows of `width` pixels ("" when they cannot be read).
+std::string WindowPixels(const std::string& display, const std::string& id, int& width, int& height);
+// Asks the window manager to add or remove a state of the window, as its
+// own menu does (_NET_WM_STATE_FULLSCREEN, _NET_WM_STATE_MAXIMIZED_VERT ...);
+// a second state may be given for the same request.
+bool SetWindowState(const std::string& display, const std::string& id, bool on, const std::string& state,
+                    const std::string& second = "");
+
 }  // namespace testing_support

@@ -129,13 +129,13 @@ pid_t LockOwner(const std::string& number) {
 
 }  // namespace
 
-XServer::XServer(const std::string& folder) : folder_(folder) {
+XServer::XServer(const std::string& folder, const std::string& screen) : folder_(folder) {
   fs::create_directories(folder_);
   for (int n = 40 + getpid() % 50; n < 300; ++n) {
     std::string number = std::to_string(n);
     if (fs::exists("/tmp/.X11-unix/X" + number) || fs::exists("/tmp/.X" + number + "-lock")) continue;
     display_ = ":" + number;
-    pid_ = Spawn({"Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, folder_ + "/xvfb.log");
+    pid_ = Spawn({"Xvfb", display_, "-screen", "0", screen + "x24", "-nolisten", "tcp"}, {}, folder_ + "/xvfb.log");
     std::string socket = "/tmp/.X11-unix/X" + number;
     for (int i = 0; i < 400 && !fs::exists(socket); ++i) {  // up to 20 s on a loaded machine
       int status = 0;
@@ -274,6 +274,13 @@ std::string PngRgb(const XServer& server, const std::string& png) {
   return pixels;
 }
 
+std::string AsWindowShows(const std::string& frame) {
+  const std::size_t rows = frame.size() / kRowBytes;
+  if (rows >= 480 || frame.size() % kRowBytes != 0) return frame;
+  const std::size_t above = (480 - rows) / 2;
+  return std::string(above * kRowBytes, '\0') + frame + std::string((480 - rows - above) * kRowBytes, '\0');
+}
+
 std::size_t DifferingPixels(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return std::max(a.size(), b.size()) / 3;
   std::size_t differing = 0;
@@ -328,6 +335,7 @@ Settings WindowSettings(const XServer& server, const std::string& folder, const 
                         const std::string& date, const Settings& more) {
   Settings settings = {{"DISPLAY", server.Display()}, {"SCALEPAD_SCALE", "1"}, {"SCALEPAD_DATE", date},
                        {"SCALEPAD_MOUSE", "none"},   {"XDG_DATA_HOME", folder + "/data"},
+                       {"XDG_STATE_HOME", folder + "/state"},
                        {"XDG_RUNTIME_DIR", folder + "/run"}};
   for (char drive = 'A'; drive <= 'E'; ++drive) {
     auto it = drives.find(drive);
@@ -365,7 +373,7 @@ void PlayFlow(ScalepadWindow& window, const XServer& server, const std::vector<F
       for (const std::string& row : SnapshotText(shots, step.text)) rows += row + "\n";
       ADD_FAILURE() << step.text << " does not show: " << words << "\n" << rows;
     }
-    std::string expected = PngRgb(server, shots + "/" + step.text + ".png");
+    std::string expected = AsWindowShows(PngRgb(server, shots + "/" + step.text + ".png"));
     ASSERT_FALSE(expected.empty()) << "no snapshot " << step.text;
     // A late change, a long wait or a blinking text: the window may take a while to agree.
     if (shown != expected) shown = window.Match(expected, step.within);

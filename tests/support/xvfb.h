@@ -34,7 +34,8 @@ void Stop(pid_t pid);
 // An X server on a display number of its own, for the life of the object.
 class XServer {
  public:
-  explicit XServer(const std::string& folder);  // folder for its log and the tools' output
+  // `folder` holds its log and the tools' output; `screen` is WIDTHxHEIGHT.
+  explicit XServer(const std::string& folder, const std::string& screen = "1280x1024");
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -82,6 +83,9 @@ class ScalepadWindow {
 
 // A PNG file as 8-bit RGB rows ("" when it cannot be read).
 std::string PngRgb(const XServer& server, const std::string& png);
+// A headless frame as a 640x480 window shows it: a text screen's 400 rows
+// centred between black bands (the window keeps its size across modes).
+std::string AsWindowShows(const std::string& frame);
 // Pixels that differ between two RGB images of 640-pixel rows (all of the
 // larger one when the sizes differ).
 std::size_t DifferingPixels(const std::string& a, const std::string& b);

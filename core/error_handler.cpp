@@ -1,5 +1,6 @@
 #include "core/error_handler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -138,7 +139,8 @@ void ShowErrorLines(std::vector<std::string> lines, const std::vector<std::strin
     i = 1;
     for (; i <= details.size() && i + 1 < messageLines.size(); ++i) messageLines[i] = details[i - 1];
     messageLines[i] = "";
-    boxRow = kDetailRow;
+    // Under the message box, however many lines the caller added to it.
+    boxRow = std::max(kDetailRow, 12 + int(lines.size()) + 2);
     ShowTextBox();
     frameWidth = frame;
   }
@@ -146,10 +148,10 @@ void ShowErrorLines(std::vector<std::string> lines, const std::vector<std::strin
   DisplayOn();
 }
 
-void ShowErrorAndLeave(int code, std::initializer_list<std::string> more) {
+void ShowErrorAndLeave(int code, const dos::ErrorCause& cause, std::initializer_list<std::string> more) {
   std::vector<std::string> lines = {FirstLine(code)};
   lines.insert(lines.end(), more.begin(), more.end());
-  const std::vector<std::string> details = HostErrorLines(code);
+  const std::vector<std::string> details = HostErrorLines(code, cause);
   for (const std::string& line : details)
     if (line != " ") std::fprintf(stderr, "SCALEPAD: %s\n", line.c_str());
   unsavedWork.clear();
@@ -165,13 +167,12 @@ void HandleError(int code) {
     databaseFound = 0;
     return;  // resume after the failing statement
   }
-  ShowErrorAndLeave(code, {});
+  ShowErrorAndLeave(code, dos::CurrentErrorCause(), {});
 }
 
 }  // namespace
 
-std::vector<std::string> HostErrorLines(int code) {
-  const dos::ErrorCause& cause = dos::CurrentErrorCause();
+std::vector<std::string> HostErrorLines(int code, const dos::ErrorCause& cause) {
   std::vector<std::string> lines;
   const std::string reason = Reason(code, cause.hostErrno, cause.what);
   if (!cause.dosName.empty()) {
@@ -204,7 +205,9 @@ void ClearUnsavedWork() { unsavedWork.clear(); }
 
 void GlobalErrorHandler(int code) { HandleError(code); }
 
-void ReportFileError(int code, std::initializer_list<std::string> lines) { ShowErrorAndLeave(code, lines); }
+void ReportFileError(int code, const dos::ErrorCause& cause, std::initializer_list<std::string> lines) {
+  ShowErrorAndLeave(code, cause, lines);
+}
 
 void ShowProblemBox(std::initializer_list<std::string> lines) {
   ShowErrorLines(lines, {});

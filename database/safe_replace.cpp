@@ -62,19 +62,24 @@ ReplaceResult ReplaceKeepingBackup(const std::string& databaseName, const std::s
   {
     dos::ErrorTrap trap;
     dos::CloseAll();
-    if (trap.code == 0 && !StillTheFileRead(databaseName, readAs)) return {ReplaceOutcome::ChangedMeanwhile, 0};
+    if (trap.code == 0 && !StillTheFileRead(databaseName, readAs)) return {ReplaceOutcome::ChangedMeanwhile, 0, {}};
     RemoveIfThere(staging);  // left by an interrupted save
     bool ok = trap.code == 0 && WriteCommitted(temporaryName, newBytes);
     if (ok) {
       int linkError = 0;
+      dos::ErrorCause linkCause;
       {
         dos::ErrorTrap link;
         dos::Link(databaseName, staging);
         linkError = link.code;
+        linkCause = link.cause;
       }
       // Without links the old database is copied, forced to the disk first.
       if (linkError == dos::kAdvancedFeatureUnavailable) ok = WriteCommitted(staging, ReadWholeFile(databaseName));
-      else if (linkError != 0) dos::RaiseError(linkError);
+      else if (linkError != 0) {
+        dos::RaiseError(linkError);
+        trap.cause = linkCause;
+      }
       ok = ok && trap.code == 0;
     }
     // Checked again at the last moment: the writes above take a while.
@@ -88,9 +93,10 @@ ReplaceResult ReplaceKeepingBackup(const std::string& databaseName, const std::s
       // A backup that was already a second name of the database (a save
       // stopped between its two renames) leaves the staging name standing.
       RemoveIfThere(staging);
-      return {ReplaceOutcome::Replaced, 0};
+      return {ReplaceOutcome::Replaced, 0, {}};
     }
     result.code = trap.code != 0 ? trap.code : dos::kDeviceIoError;
+    result.cause = trap.cause;
   }
   RemoveIfThere(temporaryName);
   RemoveIfThere(staging);
@@ -110,10 +116,11 @@ bool ReplaceDatabaseFile(const std::string& databaseName, const std::string& tem
   if (result.outcome == ReplaceOutcome::ChangedMeanwhile) {
     ShowChangedMeanwhile(databaseName);
   } else if (result.outcome == ReplaceOutcome::BackupIsDatabase) {
-    ReportFileError(result.code, {"Nothing was saved: " + databaseName + " is left as it was,",
+    ReportFileError(result.code, result.cause,
+                    {"Nothing was saved: " + databaseName + " is left as it was,",
                                   "and " + backupName + " now holds the same (the backup before is gone)."});
   } else {
-    ReportFileError(result.code, {"Nothing was saved: " + databaseName + " and " + backupName,
+    ReportFileError(result.code, result.cause, {"Nothing was saved: " + databaseName + " and " + backupName,
                                   "are left as they were."});
   }
   return false;

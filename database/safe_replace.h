@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_file_identity.h"
 
 // The whole content of a file, read as bytes (file number 15, closed again).
@@ -21,6 +22,7 @@ enum class ReplaceOutcome {
 struct ReplaceResult {
   ReplaceOutcome outcome = ReplaceOutcome::Unchanged;
   int code = 0;  // the error of the failing step
+  dos::ErrorCause cause;  // the file and the host's reason of that error
 };
 
 // Writes newBytes under temporaryName and forces it to the disk; gives the

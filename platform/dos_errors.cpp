@@ -63,7 +63,10 @@ void RaiseError(int code) {
   const FileOperation::Scope cause = pending;
   pending.hostErrno = 0;
   if (innermostTrap != nullptr) {
-    if (innermostTrap->code == 0) innermostTrap->code = code;
+    if (innermostTrap->code == 0) {
+      innermostTrap->code = code;
+      innermostTrap->cause = {std::string(cause.dosName), cause.what, cause.hostErrno};
+    }
     return;
   }
   if (handler != nullptr) {

@@ -91,6 +91,7 @@ struct ErrorTrap {
   ErrorTrap(const ErrorTrap&) = delete;
   ErrorTrap& operator=(const ErrorTrap&) = delete;
   int code = 0;  // the first error seen, 0 for none
+  ErrorCause cause;  // what the file layer knew of that error
   ErrorTrap* outer = nullptr;
 };
 

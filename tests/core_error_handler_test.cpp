@@ -34,9 +34,9 @@ class ErrorHandler : public InstalledUserTest {
     run.environment = std::move(environment);
     return RunHeadless(run);
   }
-  // The number of the n-th "put" among the disk-changing operations of a
-  // run that goes through without a fault.
-  int NthPut(std::vector<std::string> tail, const std::string& script, int n) {
+  // The number of the n-th "put" (or `kind`) among the disk-changing
+  // operations of a run that goes through without a fault.
+  int NthPut(std::vector<std::string> tail, const std::string& script, int n, const std::string& kind = "put") {
     TempDir logDir;
     Run(tail, script, {{"SCALEPAD_FAULT_LOG", logDir / "log"}});
     WriteFile(Dta(), kBefore);
@@ -44,8 +44,8 @@ class ErrorHandler : public InstalledUserTest {
     int number;
     std::string what, name;
     while (log >> number >> what >> name)
-      if (what == "put" && --n == 0) return number;
-    ADD_FAILURE() << "no put number " << n << " in the log";
+      if (what == kind && --n == 0) return number;
+    ADD_FAILURE() << "no " << kind << " number " << n << " in the log";
     return 1;
   }
   const std::string kBefore = DatabaseBytes(150, "Ann", kFiveDays);
@@ -122,6 +122,22 @@ TEST_F(ErrorHandler, TheMessageNamesTheHostFileTheReasonAndTheLostAnswer) {
     EXPECT_NE(r.standardError.find("SCALEPAD: Reason: "), std::string::npos) << r.standardError;
     EXPECT_EQ(ReadFile(Dta()).substr(0, kBefore.size()), kBefore);
   }
+}
+
+// A save that a local trap caught (the table editor's) names the host file
+// and the reason too, under what was kept.
+TEST_F(ErrorHandler, AFailedSaveOfTheEditorNamesTheHostFileAndTheReason) {
+  SKIP_WITHOUT_FAULT_INJECTION();
+  const std::string edit = "type W\nkey Down\nkey Down\nkey Down\nkey Enter\nkey Down\ntype 160\nkey Esc\ntype Y\n";
+  const int put = NthPut({"M"}, edit + "type Y\nkey Esc\ntype Y\n", 1, "write");
+  RunResult r = Run({"M"}, edit + "type Y\nsnapshot error\nkey Enter\n",
+                    {{"SCALEPAD_FAULT_AT", std::to_string(put)}, {"SCALEPAD_FAULT_ERRNO", "ENOSPC"}});
+  EXPECT_TRUE(Shows("error", "disk full")) << Screen("error");
+  EXPECT_TRUE(Shows("error", "Nothing was saved: SCALEPAD.DTA and SCALEPAD.BAK")) << Screen("error");
+  EXPECT_TRUE(Shows("error", "SCALEPAD could not")) << Screen("error");
+  EXPECT_TRUE(Shows("error", "Reason: the disk is full.")) << Screen("error");
+  EXPECT_NE(r.standardError.find("/USER/SCALEPAD."), std::string::npos) << r.standardError;
+  EXPECT_EQ(ReadFile(Dta()), kBefore);
 }
 
 // A drive that names no folder (here the installation's source D:) is

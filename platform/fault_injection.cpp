@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +19,8 @@ struct Settings {
   int failCode = 61;
   long crashAt = 0;
   std::string log;
+  int openErrno = 0;
+  std::string openName;  // upper-cased
   long count = 0;
 };
 
@@ -31,6 +34,12 @@ long Number(const char* name) {
   return (end != value && *end == '\0' && n > 0) ? n : 0;
 }
 
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
 void Load() {
   if (settings.loaded) return;
   settings.loaded = true;
@@ -40,6 +49,9 @@ void Load() {
   settings.crashAt = Number("SCALEPAD_CRASH_AT");
   const char* log = std::getenv("SCALEPAD_FAULT_LOG");
   settings.log = log != nullptr ? log : "";
+  settings.openErrno = int(Number("SCALEPAD_FAULT_OPEN_ERRNO"));
+  const char* openName = std::getenv("SCALEPAD_FAULT_OPEN_NAME");
+  settings.openName = Upper(openName != nullptr ? openName : "");
 }
 
 void Log(long n, std::string_view what, std::string_view name) {
@@ -61,6 +73,15 @@ int BeforeDiskChange(std::string_view what, std::string_view name) {
   if (settings.crashAt == n) _exit(99);
   if (settings.failAt == n) return settings.failCode;
   return 0;
+}
+
+int OpenErrno(std::string_view name) {
+  Load();
+  if (settings.openErrno == 0 || settings.openName.empty()) return 0;
+  std::string upper = Upper(name);
+  const std::string& end = settings.openName;
+  bool match = upper.size() >= end.size() && upper.compare(upper.size() - end.size(), end.size(), end) == 0;
+  return match ? settings.openErrno : 0;
 }
 
 long OperationCount() {

@@ -7,6 +7,9 @@
 //   SCALEPAD_FAULT_CODE=C    ... with error C (61, 70, 71 or 72; default 61)
 //   SCALEPAD_CRASH_AT=N      the process ends with _exit(99) just before the N-th
 //   SCALEPAD_FAULT_LOG=file  one line per operation is appended: "N what name"
+//   SCALEPAD_FAULT_OPEN_ERRNO=E and SCALEPAD_FAULT_OPEN_NAME=NAME
+//                            the host open of a file whose DOS name ends in NAME
+//                            (any case) fails with errno E, as a medium might
 #pragma once
 
 #include <string_view>
@@ -22,9 +25,12 @@ int BeforeDiskChange(std::string_view what, std::string_view name);
 // that the count runs on across the program change.
 long OperationCount();
 void SetOperationCount(long count);
+// The errno the host open of this DOS name is to fail with, or 0.
+int OpenErrno(std::string_view name);
 // Reads the settings again and restarts the count (for tests).
 void Reload();
 #else
+inline int OpenErrno(std::string_view) { return 0; }
 inline int BeforeDiskChange(std::string_view, std::string_view) { return 0; }
 inline long OperationCount() { return 0; }
 inline void SetOperationCount(long) {}

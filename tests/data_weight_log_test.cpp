@@ -11,6 +11,7 @@
 
 #include "export/weight_log.h"
 #include "platform/database_lock.h"
+#include "platform/drives.h"
 #include "tests/support/run_program.h"
 #include "tests/support/shell_readers.h"
 
@@ -218,7 +219,10 @@ TEST(ImportRefused, WhileTheDatabaseIsLocked) {
   TempDir drive, work;
   const std::string ann = DatabaseBytes(150, "Ann", {{"01-14-2024", 150}});
   Install(drive, ann);
-  ASSERT_EQ(LockDatabaseFolder(drive / "BRODMARK/SCALEPAD"), DatabaseLock::Held);
+  setenv("SCALEPAD_DRIVE_C", drive.path().c_str(), 1);
+  drives::Reload();
+  ASSERT_EQ(database_lock::Claim("C:\\BRODMARK\\SCALEPAD"), database_lock::Answer::Held);
+  unsetenv("SCALEPAD_DRIVE_C");
   WriteFile(work / "log.csv", "date,weight (lb)\n2024-01-15,150\n");
   DataRun run = RunData({"--import", "log.csv"}, drive, "06-16-2024", work);
   EXPECT_EQ(run.status, 1);

@@ -127,6 +127,7 @@ void RefuseOddDatabase() {
 
 void CommandWordDispatch() {
   commandLine = UpperCase(host::CommandTail());
+  if (!CommandHas("INSTAL")) OfferToCompleteInstallation();
   if (CommandHas("EXAMPLEDATABASELOADED")) ReadSavedDirectory();
   if (CommandHas("?")) {
     documentationOnly = 1;

@@ -177,8 +177,8 @@ TEST(SelfInstall, MissingDisketteAsksForTheDriveAgain) {
 }
 
 // Faults of drive C, injected into the file layer (permission bits do not
-// stop a root user). Disk changes: 1 and 2 make the directories, 3 creates
-// the first copy.
+// stop a root user). Disk changes: 1 and 2 make the directories, 3 marks
+// the copy as under way.
 TEST(SelfInstall, FaultsOfDriveC) {
   SKIP_WITHOUT_FAULT_INJECTION();
   struct Case {

@@ -21,6 +21,8 @@ struct Settings {
   std::string log;
   int openErrno = 0;
   std::string openName;  // upper-cased
+  long openAfter = 0;
+  long opensMatched = 0;
   long count = 0;
 };
 
@@ -52,6 +54,7 @@ void Load() {
   settings.openErrno = int(Number("SCALEPAD_FAULT_OPEN_ERRNO"));
   const char* openName = std::getenv("SCALEPAD_FAULT_OPEN_NAME");
   settings.openName = Upper(openName != nullptr ? openName : "");
+  settings.openAfter = Number("SCALEPAD_FAULT_OPEN_AFTER");
 }
 
 void Log(long n, std::string_view what, std::string_view name) {
@@ -81,7 +84,8 @@ int OpenErrno(std::string_view name) {
   std::string upper = Upper(name);
   const std::string& end = settings.openName;
   bool match = upper.size() >= end.size() && upper.compare(upper.size() - end.size(), end.size(), end) == 0;
-  return match ? settings.openErrno : 0;
+  if (!match || ++settings.opensMatched <= settings.openAfter) return 0;
+  return settings.openErrno;
 }
 
 long OperationCount() {

@@ -9,7 +9,8 @@
 //   SCALEPAD_FAULT_LOG=file  one line per operation is appended: "N what name"
 //   SCALEPAD_FAULT_OPEN_ERRNO=E and SCALEPAD_FAULT_OPEN_NAME=NAME
 //                            the host open of a file whose DOS name ends in NAME
-//                            (any case) fails with errno E, as a medium might
+//                            (any case) fails with errno E, as a medium might ...
+//   SCALEPAD_FAULT_OPEN_AFTER=K  ... once K such opens have gone ahead
 #pragma once
 
 #include <string_view>

@@ -30,11 +30,14 @@ struct HeldLock {
   ino_t inode;
   int fd;        // the lock file
   std::string path;
+  pid_t owner;   // the process whose normal end removes the file: the one that
+                 // took the lock, and the programs loaded in its place, never
+                 // a child that was handed the lock for a while
 };
 
 std::vector<HeldLock> held;
 bool adopted = false;
-pid_t holder = 0;  // the process whose normal end removes the lock files
+bool cleanupSet = false;
 
 std::string LockPath(const std::string& folder, dev_t device, ino_t inode) {
   char name[96];
@@ -57,22 +60,23 @@ bool OurFileAt(int fd, const std::string& path) {
 }
 
 void RemoveLockFiles() {
-  if (getpid() != holder) return;  // a child that ends is no holder
-  for (const HeldLock& h : held) unlink(h.path.c_str());
+  for (const HeldLock& h : held)
+    if (h.owner == getpid()) unlink(h.path.c_str());
 }
 
-void Keep(dev_t device, ino_t inode, int fd, const std::string& path) {
-  if (holder == 0) std::atexit(RemoveLockFiles);
-  holder = getpid();
-  held.push_back({device, inode, fd, path});
+void Keep(dev_t device, ino_t inode, int fd, const std::string& path, pid_t owner) {
+  if (!cleanupSet) std::atexit(RemoveLockFiles);
+  cleanupSet = true;
+  held.push_back({device, inode, fd, path, owner});
 }
 
-// A handed-on lock "FD:DEV:INODE" counts only when it is the lock file of
-// that folder and its lock is this process's own (the same open file).
+// A handed-on lock "FD:DEV:INODE:OWNER" counts only when it is the lock file
+// of that folder and its lock is this process's own (the same open file).
 void AdoptOne(const std::string& item) {
   unsigned long long fd = 0, device = 0, inode = 0;
+  long long owner = 0;
   char extra = 0;
-  if (std::sscanf(item.c_str(), "%llu:%llx:%llx%c", &fd, &device, &inode, &extra) != 3) return;
+  if (std::sscanf(item.c_str(), "%llu:%llx:%llx:%lld%c", &fd, &device, &inode, &owner, &extra) != 4) return;
   if (fd <= STDERR_FILENO || fd >= 65536) return;
   std::string folder = handoff::UserFolder();
   if (folder.empty()) return;
@@ -81,7 +85,7 @@ void AdoptOne(const std::string& item) {
     if (h.fd == int(fd)) return;
   if (!OurFileAt(int(fd), path) || flock(int(fd), LOCK_EX | LOCK_NB) != 0) return;
   SetCloseOnExec(int(fd), true);
-  Keep(dev_t(device), ino_t(inode), int(fd), path);
+  Keep(dev_t(device), ino_t(inode), int(fd), path, pid_t(owner));
 }
 
 // Opens and locks the lock file at `path`.
@@ -121,7 +125,7 @@ Answer Claim(std::string_view dosFolder) {
   std::string path = LockPath(place, st.st_dev, st.st_ino);
   int fd = -1;
   Answer answer = LockFile(path, fd);
-  if (answer == Answer::Held) Keep(st.st_dev, st.st_ino, fd, path);
+  if (answer == Answer::Held) Keep(st.st_dev, st.st_ino, fd, path, getpid());
   return answer;
 }
 
@@ -144,9 +148,9 @@ void HandOn() {
   std::string list;
   for (const HeldLock& h : held) {
     SetCloseOnExec(h.fd, false);
-    char item[80];
-    std::snprintf(item, sizeof item, "%d:%llx:%llx", h.fd, static_cast<unsigned long long>(h.device),
-                  static_cast<unsigned long long>(h.inode));
+    char item[96];
+    std::snprintf(item, sizeof item, "%d:%llx:%llx:%lld", h.fd, static_cast<unsigned long long>(h.device),
+                  static_cast<unsigned long long>(h.inode), static_cast<long long>(h.owner));
     if (!list.empty()) list += ',';
     list += item;
   }

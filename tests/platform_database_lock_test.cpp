@@ -69,7 +69,7 @@ int OtherProcess(const std::string& folder, const char* mode = "") {
 // with the answer as its exit code. Mode "hand on": it then loads itself in
 // its own place, handing the lock on, in mode "loaded": the loaded program
 // answers Held only when it holds the lock for real, so that a further
-// process is turned away. Mode "hold": it writes the answer as one byte to
+// process is turned away. Mode "child": it ends normally. Mode "hold": it writes the answer as one byte to
 // descriptor 3 and keeps the lock until its standard input ends.
 class LockProgram : public ::testing::Environment {
  public:
@@ -84,6 +84,7 @@ class LockProgram : public ::testing::Environment {
       ExecSelf(folder, "loaded");
     }
     if (mode == "loaded" && lock == Answer::Held && OtherProcess(folder) != 11) _exit(16);
+    if (mode == "child") std::exit(ExitCode(lock));  // a normal end, as a batch line's program has
     if (mode == "hold") {
       char answer = char(ExitCode(lock));
       if (write(3, &answer, 1) != 1) _exit(17);
@@ -155,6 +156,12 @@ TEST(DatabaseLockTest, AProgramLoadedInPlaceHoldsTheLockOn) {
   EXPECT_EQ(OtherProcess("C:\\USER", "hand on"), 10);
   // And it is gone with the process.
   EXPECT_EQ(database_lock::Claim("C:\\USER"), Answer::Held);
+  // A child handed the lock holds it while it runs; its normal end leaves
+  // the lock with this process.
+  database_lock::HandOn();
+  EXPECT_EQ(OtherProcess("C:\\USER", "child"), 10);
+  database_lock::KeepPrivate();
+  EXPECT_EQ(OtherProcess("C:\\USER"), 11);
 }
 
 // A second local user who can read the database folder takes "its" lock

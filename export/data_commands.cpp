@@ -199,6 +199,8 @@ int ExportDatedCsv(const std::string& file) {
   if (!odd.empty()) return Refuse(odd);
   if (!exists)
     return Refuse(std::string("there is no ") + DosName(kDatabase) + " to export");
+  if (database_lock::Claim(kInstallDirectory) == database_lock::Answer::TakenByAnother)
+    return Refuse("SCALEPAD is running: end it first; nothing was exported");
   // The export never lands among the program's own files (over the database,
   // say): the DOS names there are matched without regard to case.
   std::optional<std::string> folder = dos::HostPath(kInstallDirectory);

@@ -229,6 +229,11 @@ TEST(ImportRefused, WhileTheDatabaseIsLocked) {
   EXPECT_NE(run.out.find("SCALEPAD is running"), std::string::npos) << run.out;
   EXPECT_EQ(ReadFile(drive / kDta), ann);
   EXPECT_FALSE(FileExists(drive / kBkk));
+  // The export is refused under the same lock.
+  run = RunData({"--export-csv", "weights.csv"}, drive, "06-16-2024", work);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("SCALEPAD is running"), std::string::npos) << run.out;
+  EXPECT_FALSE(FileExists(work / "weights.csv"));
 }
 
 // The reader's decisions on dates, weights and headings, without a database.

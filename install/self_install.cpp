@@ -2,6 +2,7 @@
 // the whole distribution into C:\BRODMARK\SCALEPAD, the boot file, and the
 // start of the installed copy in menu mode; and the completion of a copy
 // that was cut short.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -137,16 +138,21 @@ void MakeInstallDirectories() {
 // way: a start that finds it knows the installation was cut short.
 const std::string kCopyUnderWay = InstalledFile("INSTALL.$$$");
 
-// A copy that is already whole: the destination is as long as the source.
+// A copy that is already whole: the destination holds the source's bytes.
 bool CopiedWhole(const std::string& source, const std::string& destination) {
+  constexpr std::int64_t kChunk = 1 << 20;
   dos::CloseAll();
   dos::ErrorTrap trap;
-  std::int64_t from = -1, to = -2;
-  if (dos::Open(1, source, dos::OpenMode::Input)) from = dos::Length(1);
+  bool same = dos::Open(1, source, dos::OpenMode::Input) && dos::Open(2, destination, dos::OpenMode::Input) &&
+              dos::Length(1) == dos::Length(2);
+  std::int64_t length = same ? dos::Length(1) : 0;
+  std::string from, to;
+  for (std::int64_t at = 0; same && at < length; at += kChunk) {
+    std::size_t count = static_cast<std::size_t>(std::min(kChunk, length - at));
+    same = dos::ReadBytes(1, at, count, from) && dos::ReadBytes(2, at, count, to) && from == to;
+  }
   dos::CloseAll();
-  if (dos::Open(1, destination, dos::OpenMode::Input)) to = dos::Length(1);
-  dos::CloseAll();
-  return trap.code == 0 && from == to;
+  return same && trap.code == 0;
 }
 
 // Steps 8 and 9: the whole list, in order (when completing a cut-short
@@ -172,7 +178,6 @@ bool CopyDistribution(bool completing) {
   }
   return MarkCopyUnderWay(kCopyUnderWay, false, 1) == 0;
 }
-
 
 [[noreturn]] void StartInstalledCopy() {
   SetMessageLines({"press any key to start SCALEPAD!"});

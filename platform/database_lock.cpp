@@ -39,6 +39,27 @@ std::vector<HeldLock> held;
 bool adopted = false;
 bool cleanupSet = false;
 
+// Where the lock files are: the user's private folder, or, when another user
+// has taken its name, a private folder in the user's own state folder
+// ($XDG_STATE_HOME/scalepad, else ~/.local/state/scalepad). Every process of
+// the user sees the same names, so all of them choose the same folder.
+std::string LockFolder() {
+  if (std::string folder = handoff::UserFolder(); !folder.empty()) return folder;
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base = state != nullptr && state[0] == '/' ? state
+                     : home != nullptr && home[0] == '/' ? std::string(home) + "/.local/state"
+                                                          : "";
+  if (base.empty()) return "";
+  mkdir(base.c_str(), 0700);
+  std::string folder = base + "/scalepad";
+  mkdir(folder.c_str(), 0700);
+  struct stat st {};
+  bool own = lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+             (st.st_mode & 077) == 0;
+  return own ? folder : "";
+}
+
 std::string LockPath(const std::string& folder, dev_t device, ino_t inode) {
   char name[96];
   std::snprintf(name, sizeof name, "/scalepad-lock-%llx-%llx", static_cast<unsigned long long>(device),
@@ -78,7 +99,7 @@ void AdoptOne(const std::string& item) {
   char extra = 0;
   if (std::sscanf(item.c_str(), "%llu:%llx:%llx:%lld%c", &fd, &device, &inode, &owner, &extra) != 4) return;
   if (fd <= STDERR_FILENO || fd >= 65536) return;
-  std::string folder = handoff::UserFolder();
+  std::string folder = LockFolder();
   if (folder.empty()) return;
   std::string path = LockPath(folder, dev_t(device), ino_t(inode));
   for (const HeldLock& h : held)
@@ -120,7 +141,7 @@ Answer Claim(std::string_view dosFolder) {
   // its own first one: a folder already held is simply confirmed.
   for (const HeldLock& h : held)
     if (h.device == st.st_dev && h.inode == st.st_ino) return Answer::Held;
-  std::string place = handoff::UserFolder();
+  std::string place = LockFolder();
   if (place.empty()) return Answer::Failed;
   std::string path = LockPath(place, st.st_dev, st.st_ino);
   int fd = -1;

@@ -98,6 +98,15 @@ class LockProgram : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const lockProgram =
     ::testing::AddGlobalTestEnvironment(new LockProgram);
 
+// A fresh folder for a test, kept until the test program ends: this process
+// holds its locks to the end, so no folder it locked may be removed and its
+// inode given to the folder of a later test.
+std::string TestFolder(const std::string& name) {
+  static testing_support::TempDir all;
+  fs::create_directory(all / name);
+  return all / name;
+}
+
 // Drive C: is `root`, drive D: its folder USER.
 void MapDrives(const std::string& root) {
   setenv("SCALEPAD_DRIVE_C", root.c_str(), 1);
@@ -112,12 +121,12 @@ std::vector<std::string> Entries(const std::string& folder) {
 }
 
 TEST(DatabaseLockTest, OneHolderPerRealFolder) {
-  testing_support::TempDir root;
-  fs::create_directory(root / "USER");
-  fs::create_directory_symlink(root / "USER", root / "LINK");
-  fs::create_directory(root / "OTHER");
-  testing_support::WriteFile(root / "FILE", "x");
-  MapDrives(root.path());
+  const std::string root = TestFolder("spellings");
+  fs::create_directory(root + "/USER");
+  fs::create_directory_symlink(root + "/USER", root + "/LINK");
+  fs::create_directory(root + "/OTHER");
+  testing_support::WriteFile(root + "/FILE", "x");
+  MapDrives(root);
 
   // This process: held, and held again under every spelling of the folder.
   for (const char* name : {"C:\\USER", "c:\\user", "C:\\USER\\.", "C:\\OTHER\\..\\USER", "D:\\", "d:"})
@@ -134,7 +143,7 @@ TEST(DatabaseLockTest, OneHolderPerRealFolder) {
   EXPECT_EQ(OtherProcess("C:\\OTHER"), 10);
 
   // Nothing of the lock lands in the user's folder: it is a private file.
-  EXPECT_TRUE(Entries(root / "USER").empty());
+  EXPECT_TRUE(Entries(root + "/USER").empty());
   std::string place = handoff::UserFolder();
   ASSERT_FALSE(place.empty());
   bool found = false;
@@ -149,9 +158,9 @@ TEST(DatabaseLockTest, OneHolderPerRealFolder) {
 }
 
 TEST(DatabaseLockTest, AProgramLoadedInPlaceHoldsTheLockOn) {
-  testing_support::TempDir root;
-  fs::create_directory(root / "USER");
-  MapDrives(root.path());
+  const std::string root = TestFolder("hand on");
+  fs::create_directory(root + "/USER");
+  MapDrives(root);
   // The loaded program is not turned away by the lock its loader took.
   EXPECT_EQ(OtherProcess("C:\\USER", "hand on"), 10);
   // And it is gone with the process.
@@ -162,6 +171,30 @@ TEST(DatabaseLockTest, AProgramLoadedInPlaceHoldsTheLockOn) {
   EXPECT_EQ(OtherProcess("C:\\USER", "child"), 10);
   database_lock::KeepPrivate();
   EXPECT_EQ(OtherProcess("C:\\USER"), 11);
+}
+
+// Another user has taken the name of the fallback private folder (and there
+// is no runtime folder): the lock lives in the user's state folder, and it
+// still holds against a second copy.
+TEST(DatabaseLockTest, ATakenPrivateFolderNameMovesTheLockToTheStateFolder) {
+  const std::string root = TestFolder("state");
+  testing_support::TempDir temporary, state;
+  fs::create_directory(root + "/USER");
+  MapDrives(root);
+  testing_support::WriteFile(temporary / ("scalepad-" + std::to_string(geteuid())), "taken");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = runtime ? runtime : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", temporary.path().c_str(), 1);
+  setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+  EXPECT_EQ(handoff::UserFolder(), "");
+  EXPECT_EQ(database_lock::Claim("C:\\USER"), Answer::Held);
+  EXPECT_EQ(OtherProcess("C:\\USER"), 11);
+  EXPECT_FALSE(Entries(state / "scalepad").empty());
+  EXPECT_EQ(fs::status(state / "scalepad").permissions(), fs::perms::owner_all);
+  unsetenv("TMPDIR");
+  unsetenv("XDG_STATE_HOME");
+  if (!savedRuntime.empty()) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 }
 
 // A second local user who can read the database folder takes "its" lock

@@ -39,12 +39,21 @@ std::vector<HeldLock> held;
 bool adopted = false;
 bool cleanupSet = false;
 
-// Where the lock files are: the user's private folder, or, when another user
-// has taken its name, a private folder in the user's own state folder
-// ($XDG_STATE_HOME/scalepad, else ~/.local/state/scalepad). Every process of
-// the user sees the same names, so all of them choose the same folder.
+bool PrivateFolder(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// Where the lock files are, chosen from what every process of the user sees
+// alike (not from settings a process may lack, such as $XDG_RUNTIME_DIR in a
+// job started by cron): the user's runtime folder /run/user/UID, else
+// $TMPDIR/scalepad-UID, else, when another user has taken that name, the
+// user's state folder ($XDG_STATE_HOME/scalepad, else ~/.local/state/scalepad).
 std::string LockFolder() {
-  if (std::string folder = handoff::UserFolder(); !folder.empty()) return folder;
+  std::string runtime = "/run/user/" + std::to_string(geteuid());
+  if (PrivateFolder(runtime)) return runtime;
+  if (std::string folder = handoff::TemporaryFolder(); !folder.empty()) return folder;
   const char* state = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");
   std::string base = state != nullptr && state[0] == '/' ? state
@@ -54,10 +63,7 @@ std::string LockFolder() {
   mkdir(base.c_str(), 0700);
   std::string folder = base + "/scalepad";
   mkdir(folder.c_str(), 0700);
-  struct stat st {};
-  bool own = lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-             (st.st_mode & 077) == 0;
-  return own ? folder : "";
+  return PrivateFolder(folder) ? folder : "";
 }
 
 std::string LockPath(const std::string& folder, dev_t device, ino_t inode) {

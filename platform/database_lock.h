@@ -1,9 +1,9 @@
 // One copy of SCALEPAD per database: an exclusive lock of the folder that
 // holds the database, kept for the whole run and across the loading of
 // another program in this one's place (the print cycle is one holder).
-// The lock is a file of ours in the user's private folder (or in the
-// user's state folder when another user has taken that folder's name),
-// named by the database folder's device and inode: the key is the real
+// The lock is a file of ours in the user's private runtime or temporary
+// folder (or in the user's state folder when another user has taken that
+// folder's name), named by the database folder's device and inode: the key is the real
 // folder however it is spelt, nothing lands in the user's folder, and no
 // other user can take it.
 #pragma once

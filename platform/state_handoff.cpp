@@ -163,11 +163,15 @@ bool GetNumber(std::string_view& in, double& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-std::string UserFolder() {
-  if (std::string runtime = RuntimeFolder(); !runtime.empty()) return runtime;
+std::string TemporaryFolder() {
   std::string folder = FixedFolder();
   if ((mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && PrivateFolder(folder)) return folder;
   return "";
+}
+
+std::string UserFolder() {
+  if (std::string runtime = RuntimeFolder(); !runtime.empty()) return runtime;
+  return TemporaryFolder();
 }
 
 std::string StateFolder() {

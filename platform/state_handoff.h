@@ -67,10 +67,11 @@ bool GetField(std::string_view& in, std::string& field);
 void PutNumber(std::string& out, double value);
 bool GetNumber(std::string_view& in, double& value);
 
-// The user's private folder that every process of the user finds by the
-// same name: $XDG_RUNTIME_DIR when it is the user's own private folder, else
-// $TMPDIR/scalepad-UID ($TMPDIR defaults to /tmp; created 0700) when that is
+// $TMPDIR/scalepad-UID ($TMPDIR defaults to /tmp; created 0700) when it is
 // the user's own private folder; "" otherwise.
+std::string TemporaryFolder();
+// $XDG_RUNTIME_DIR when it is the user's own private folder, else
+// TemporaryFolder().
 std::string UserFolder();
 // The folder for state files: $XDG_RUNTIME_DIR when it is the user's own
 // private folder, else $TMPDIR/scalepad-UID ($TMPDIR defaults to /tmp;

@@ -219,10 +219,15 @@ TEST(ImportRefused, WhileTheDatabaseIsLocked) {
   TempDir drive, work;
   const std::string ann = DatabaseBytes(150, "Ann", {{"01-14-2024", 150}});
   Install(drive, ann);
+  // Taken here as the import's clean environment takes it (no $TMPDIR).
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string savedTmpdir = tmpdir ? tmpdir : "";
+  unsetenv("TMPDIR");
   setenv("SCALEPAD_DRIVE_C", drive.path().c_str(), 1);
   drives::Reload();
   ASSERT_EQ(database_lock::Claim("C:\\BRODMARK\\SCALEPAD"), database_lock::Answer::Held);
   unsetenv("SCALEPAD_DRIVE_C");
+  if (!savedTmpdir.empty()) setenv("TMPDIR", savedTmpdir.c_str(), 1);
   WriteFile(work / "log.csv", "date,weight (lb)\n2024-01-15,150\n");
   DataRun run = RunData({"--import", "log.csv"}, drive, "06-16-2024", work);
   EXPECT_EQ(run.status, 1);

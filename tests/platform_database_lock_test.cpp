@@ -144,7 +144,8 @@ TEST(DatabaseLockTest, OneHolderPerRealFolder) {
 
   // Nothing of the lock lands in the user's folder: it is a private file.
   EXPECT_TRUE(Entries(root + "/USER").empty());
-  std::string place = handoff::UserFolder();
+  const std::string runtime = "/run/user/" + std::to_string(geteuid());
+  std::string place = fs::exists(runtime) ? runtime : handoff::TemporaryFolder();
   ASSERT_FALSE(place.empty());
   bool found = false;
   for (const std::string& name : Entries(place)) {
@@ -173,28 +174,29 @@ TEST(DatabaseLockTest, AProgramLoadedInPlaceHoldsTheLockOn) {
   EXPECT_EQ(OtherProcess("C:\\USER"), 11);
 }
 
-// Another user has taken the name of the fallback private folder (and there
-// is no runtime folder): the lock lives in the user's state folder, and it
-// still holds against a second copy.
+// Another user has taken the name of the temporary private folder (and the
+// user has no runtime folder): the lock lives in the user's state folder,
+// and it still holds against a second copy.
 TEST(DatabaseLockTest, ATakenPrivateFolderNameMovesTheLockToTheStateFolder) {
+  if (fs::exists("/run/user/" + std::to_string(geteuid())))
+    GTEST_SKIP() << "the user's runtime folder holds the locks here";
   const std::string root = TestFolder("state");
   testing_support::TempDir temporary, state;
   fs::create_directory(root + "/USER");
   MapDrives(root);
   testing_support::WriteFile(temporary / ("scalepad-" + std::to_string(geteuid())), "taken");
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string savedRuntime = runtime ? runtime : "";
-  unsetenv("XDG_RUNTIME_DIR");
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string savedTmpdir = tmpdir ? tmpdir : "";
   setenv("TMPDIR", temporary.path().c_str(), 1);
   setenv("XDG_STATE_HOME", state.path().c_str(), 1);
-  EXPECT_EQ(handoff::UserFolder(), "");
+  EXPECT_EQ(handoff::TemporaryFolder(), "");
   EXPECT_EQ(database_lock::Claim("C:\\USER"), Answer::Held);
   EXPECT_EQ(OtherProcess("C:\\USER"), 11);
   EXPECT_FALSE(Entries(state / "scalepad").empty());
   EXPECT_EQ(fs::status(state / "scalepad").permissions(), fs::perms::owner_all);
-  unsetenv("TMPDIR");
+  if (savedTmpdir.empty()) unsetenv("TMPDIR");
+  else setenv("TMPDIR", savedTmpdir.c_str(), 1);
   unsetenv("XDG_STATE_HOME");
-  if (!savedRuntime.empty()) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 }
 
 // A second local user who can read the database folder takes "its" lock

@@ -6,6 +6,7 @@
 // two different files of one name.
 #include "platform/database_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,30 @@ void AdoptOne(const std::string& item) {
   Keep(dev_t(device), ino_t(inode), int(fd), path, pid_t(owner));
 }
 
+// Lock files a day old that nobody holds were left by holders that were
+// killed: each is removed while this process holds it, so that a claimant
+// that opened it meanwhile finds it gone and starts again.
+void RemoveStaleLockFiles(const std::string& folder) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const time_t cutoff = time(nullptr) - 24 * 60 * 60;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.rfind("scalepad-lock-", 0) != 0) continue;
+    std::string path = folder + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime >= cutoff) continue;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && OurFileAt(fd, path)) unlink(path.c_str());
+    close(fd);
+  }
+  closedir(dir);
+}
+
 // Opens and locks the lock file at `path`.
 Answer LockFile(const std::string& path, int& fd) {
   for (int attempt = 0; attempt < 5; ++attempt) {
@@ -149,6 +175,7 @@ Answer Claim(std::string_view dosFolder) {
     if (h.device == st.st_dev && h.inode == st.st_ino) return Answer::Held;
   std::string place = LockFolder();
   if (place.empty()) return Answer::Failed;
+  RemoveStaleLockFiles(place);
   std::string path = LockPath(place, st.st_dev, st.st_ino);
   int fd = -1;
   Answer answer = LockFile(path, fd);

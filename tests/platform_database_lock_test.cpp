@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -172,6 +173,55 @@ TEST(DatabaseLockTest, AProgramLoadedInPlaceHoldsTheLockOn) {
   EXPECT_EQ(OtherProcess("C:\\USER", "child"), 10);
   database_lock::KeepPrivate();
   EXPECT_EQ(OtherProcess("C:\\USER"), 11);
+}
+
+// Lock files a day old that nobody holds (left by killed holders) are
+// removed by the next claim; a held one and a new one stay.
+TEST(DatabaseLockTest, StaleLockFilesAreRemovedAndHeldOnesKept) {
+  const std::string root = TestFolder("stale");
+  fs::create_directory(root + "/USER");
+  fs::create_directory(root + "/HELD");
+  MapDrives(root);
+  // The holder of HELD, in another process, for the whole test.
+  int toHolder[2], fromHolder[2];
+  ASSERT_EQ(pipe(toHolder), 0);
+  ASSERT_EQ(pipe(fromHolder), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    dup2(toHolder[0], 0);
+    dup2(fromHolder[1], 3);
+    close(toHolder[1]);
+    close(fromHolder[0]);
+    ExecSelf("C:\\HELD", "hold");
+  }
+  close(toHolder[0]);
+  close(fromHolder[1]);
+  char answer = 0;
+  ASSERT_EQ(read(fromHolder[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 10);
+
+  const std::string runtime = "/run/user/" + std::to_string(geteuid());
+  const std::string place = fs::exists(runtime) ? runtime : handoff::TemporaryFolder();
+  std::vector<std::string> before = Entries(place);
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  const std::string stale = place + "/scalepad-lock-0-5ca1e", fresh = place + "/scalepad-lock-0-f4e5";
+  testing_support::WriteFile(stale, "");
+  testing_support::WriteFile(fresh, "");
+  fs::last_write_time(stale, old);
+  // Every lock file present before is made a day old: only the held ones may stay.
+  for (const std::string& name : before)
+    if (name.rfind("scalepad-lock-", 0) == 0) fs::last_write_time(place + "/" + name, old);
+
+  EXPECT_EQ(OtherProcess("C:\\USER"), 10);  // a new process: its claim cleans up
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_EQ(OtherProcess("C:\\HELD"), 11);  // the holder's file stayed, and its lock
+  EXPECT_EQ(database_lock::Claim("C:\\USER"), Answer::Held);  // this process's own lock files stayed
+  EXPECT_EQ(OtherProcess("C:\\USER"), 11);
+  fs::remove(fresh);
+  close(toHolder[1]);
+  close(fromHolder[0]);
+  EXPECT_EQ(Wait(holder), 10);
 }
 
 // Another user has taken the name of the temporary private folder (and the

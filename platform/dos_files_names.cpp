@@ -45,11 +45,12 @@ int TargetFile(std::string_view dosPath, drives::Located& at) {
   int fd = openat(at.folder, at.leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     // ENXIO from a plain file is a medium that is not there, not an odd file.
+    int error = errno;
     struct stat now;
-    bool odd = errno == ELOOP || (errno == ENXIO && fstatat(at.folder, at.leaf.c_str(), &now,
-                                                            AT_SYMLINK_NOFOLLOW) == 0 &&
+    bool odd = error == ELOOP || (error == ENXIO &&
+                                  fstatat(at.folder, at.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
                                   !S_ISREG(now.st_mode));
-    return odd ? kPathFileAccessError : ErrorFromErrno(errno);
+    return odd ? kPathFileAccessError : ErrorFromErrno(error);
   }
   close(fd);
   return 0;

@@ -5,7 +5,6 @@
 // (see lockProgram).
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>

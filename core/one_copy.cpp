@@ -1,14 +1,11 @@
 #include "core/one_copy.h"
 
 #include <cstdio>
-#include <optional>
-#include <string>
 
 #include "core/startup.h"
 #include "core/state.h"
 #include "platform/control.h"
 #include "platform/database_lock.h"
-#include "platform/dos_files.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 
@@ -28,9 +25,8 @@ namespace {
 }  // namespace
 
 void ClaimDatabaseFolder() {
-  std::optional<std::string> folder = dos::HostPath(".");
-  DatabaseLock lock = folder ? LockDatabaseFolder(*folder) : DatabaseLock::Failed;
-  if (lock == DatabaseLock::TakenByAnother) ShowAlreadyRunning();
-  if (lock == DatabaseLock::Failed)
+  database_lock::Answer lock = database_lock::Claim(".");
+  if (lock == database_lock::Answer::TakenByAnother) ShowAlreadyRunning();
+  if (lock == database_lock::Answer::Failed)
     std::fprintf(stderr, "SCALEPAD: the database folder cannot be locked against a second copy\n");
 }

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/daily.h"
 #include "core/error_handler.h"
@@ -71,6 +72,19 @@ bool HoldsHeader(const char* name) {
   return held && trap.code == 0;
 }
 
+// A link, device, socket, FIFO or folder named SCALEPAD.DTA is no database
+// and no missing one either: named as what it is, then the program ends.
+void RefuseOddDatabase() {
+  std::vector<std::string> lines = OddDatabaseLines("scalepad.dta", "SCALEPAD.DTA");
+  if (lines.empty()) return;
+  TitleBox();
+  SetMessageLines({lines[0], lines[1], lines[2]});
+  boxRow = 12;
+  ShowTextBox();
+  PressAnyKeyPanel(20, "press any key to exit");
+  control::EndProgram();
+}
+
 [[noreturn]] void GraphMode() {
   DatabaseCheck();
   OpenDatabase();
@@ -113,6 +127,7 @@ bool HoldsHeader(const char* name) {
 
 void CommandWordDispatch() {
   commandLine = UpperCase(host::CommandTail());
+  if (!CommandHas("INSTAL")) OfferToCompleteInstallation();
   if (CommandHas("EXAMPLEDATABASELOADED")) ReadSavedDirectory();
   if (CommandHas("?")) {
     documentationOnly = 1;
@@ -199,6 +214,7 @@ void TitleBox() {
 
 void DatabaseCheck() {
   databaseFound = 1;
+  RefuseOddDatabase();
   if (FileExists("scalepad.dta") && HoldsHeader("scalepad.dta")) return;
   if (!FileExists(kInstalledProgram)) OfferSelfInstall();
   FirstRun();

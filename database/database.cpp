@@ -31,6 +31,24 @@ std::string DatabaseName() {
   return exampleDatabase ? kInstallFolder + "\\Example.dta" : "scalepad.dta";
 }
 
+std::vector<std::string> OddDatabaseLines(const std::string& dosName, const std::string& shownName) {
+  const std::string realFile = "; SCALEPAD reads only a real file:";
+  const std::string inPlace = "put the database file itself in its place.";
+  std::vector<std::string> lines;
+  switch (dos::KindOf(dosName)) {
+    case dos::FileKind::Link:
+      lines = {shownName + " is a link" + realFile, "map drive C: to the folder itself (SCALEPAD_DRIVE_C)."};
+      break;
+    case dos::FileKind::Device: lines = {shownName + " is a device" + realFile, inPlace}; break;
+    case dos::FileKind::Socket: lines = {shownName + " is a socket" + realFile, inPlace}; break;
+    case dos::FileKind::Fifo: lines = {shownName + " is a pipe (FIFO)" + realFile, inPlace}; break;
+    case dos::FileKind::Folder: lines = {shownName + " is a directory" + realFile, inPlace}; break;
+    default: return lines;
+  }
+  lines.push_back("Nothing was read or changed.");
+  return lines;
+}
+
 void OpenDatabase() {
   if (dos::IsOpen(kDatabaseFile)) dos::Close(kDatabaseFile);
   dos::Open(kDatabaseFile, DatabaseName(), dos::OpenMode::Random, kRecordLength);

@@ -20,6 +20,11 @@ extern int graphStartIndex;
 // The database's DOS name for the current mode (user's or the sample).
 std::string DatabaseName();
 
+// Three lines that refuse a database name holding no plain file (a link,
+// device, socket, FIFO or folder), naming it as `shownName`; none when it
+// is a file or missing. Nothing is read or changed by the check.
+std::vector<std::string> OddDatabaseLines(const std::string& dosName, const std::string& shownName);
+
 void OpenDatabase();
 void LoadDatabase();
 void AppendTodayRecord(float weight);

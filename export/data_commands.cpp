@@ -72,7 +72,12 @@ std::string MakeInstallFolder() {
   return "";
 }
 
-bool DatabaseExists(int& error) {
+// The database as a plain file; `odd` is the refusal when the name holds a
+// link, device, socket, FIFO or folder instead.
+bool DatabaseExists(int& error, std::string& odd) {
+  std::vector<std::string> lines = OddDatabaseLines(kDatabase, DosName(kDatabase));
+  for (const std::string& line : lines) odd += (odd.empty() ? "" : " ") + line;
+  if (!odd.empty()) return false;
   dos::ErrorTrap trap;
   bool found = dos::Open(kScratchFile, kDatabase, dos::OpenMode::Input);
   dos::Close(kScratchFile);
@@ -262,14 +267,16 @@ int ImportInto(const ImportRequest& request, bool& newFolder) {
     newFolder = true;
   }
   // One place takes the lock: before the database is read, held to the end.
-  std::optional<std::string> folder = dos::HostPath(kInstallDirectory);
-  DatabaseLock lock = folder ? LockDatabaseFolder(*folder) : DatabaseLock::Failed;
-  if (lock == DatabaseLock::TakenByAnother)
+  database_lock::Answer lock = database_lock::Claim(kInstallDirectory);
+  if (lock == database_lock::Answer::TakenByAnother)
     return Refuse("SCALEPAD is running: end it first; nothing was changed");
-  if (lock != DatabaseLock::Held) return Refuse(std::string("cannot lock ") + kInstallDirectory + "; nothing was changed");
+  if (lock != database_lock::Answer::Held)
+    return Refuse(std::string("cannot lock ") + kInstallDirectory + "; nothing was changed");
 
   int error = 0;
-  bool exists = DatabaseExists(error);
+  std::string odd;
+  bool exists = DatabaseExists(error, odd);
+  if (!odd.empty()) return Refuse(odd);
   if (error != 0) return Refuse(DosName(kDatabase) + ": " + DosError(error) + "; nothing was changed");
   std::vector<std::string> records;
   bool whole = false;
@@ -316,8 +323,13 @@ int ImportInto(const ImportRequest& request, bool& newFolder) {
 
 int ExportDatedCsv(const std::string& file) {
   int error = 0;
-  if (!EnterFolder() || !DatabaseExists(error))
+  std::string odd;
+  bool exists = EnterFolder() && DatabaseExists(error, odd);
+  if (!odd.empty()) return Refuse(odd);
+  if (!exists)
     return Refuse(std::string("there is no ") + DosName(kDatabase) + " to export");
+  if (database_lock::Claim(kInstallDirectory) == database_lock::Answer::TakenByAnother)
+    return Refuse("SCALEPAD is running: end it first; nothing was exported");
   // The export never lands among the program's own files (over the database,
   // say): the DOS names there are matched without regard to case.
   std::optional<std::string> folder = dos::HostPath(kInstallDirectory);

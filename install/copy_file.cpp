@@ -141,3 +141,15 @@ int CopyFile(const std::string& source, const std::string& destination,
   if (message.empty()) FatalError(code);
   return ReportError(code, message, errorColour);
 }
+
+int MarkCopyUnderWay(const std::string& marker, bool underWay, int errorColour) {
+  dos::CloseAll();
+  dos::ErrorTrap trap;
+  if (underWay && dos::Open(kDestinationFile, marker, dos::OpenMode::Output)) dos::Close(kDestinationFile);
+  if (!underWay && dos::KindOf(marker) == dos::FileKind::File) dos::Delete(marker);
+  if (trap.code == 0) return 0;
+  const int code = trap.code;
+  std::string message = ErrorLine(code, marker, marker.empty() ? ' ' : marker[0]);
+  if (message.empty()) FatalError(code);
+  return ReportError(code, message, errorColour);
+}

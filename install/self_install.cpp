@@ -1,6 +1,9 @@
 // The installation dialog: welcome, drive question, directories, the copy of
 // the whole distribution into C:\BRODMARK\SCALEPAD, the boot file, and the
-// start of the installed copy in menu mode.
+// start of the installed copy in menu mode; and the completion of a copy
+// that was cut short.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "core/startup.h"
@@ -131,16 +134,40 @@ void MakeInstallDirectories() {
   dos::ChangeDirectory(directory);
 }
 
-// Steps 8 and 9: the whole list, in order. False after a copy error that the
-// user has seen; the caller asks for the drive again.
-bool CopyDistribution() {
+// The file of the install directory that is there while the copy is under
+// way: a start that finds it knows the installation was cut short.
+const std::string kCopyUnderWay = InstalledFile("INSTALL.$$$");
+
+// A copy that is already whole: the destination holds the source's bytes.
+bool CopiedWhole(const std::string& source, const std::string& destination) {
+  constexpr std::int64_t kChunk = 1 << 20;
+  dos::CloseAll();
+  dos::ErrorTrap trap;
+  bool same = dos::Open(1, source, dos::OpenMode::Input) && dos::Open(2, destination, dos::OpenMode::Input) &&
+              dos::Length(1) == dos::Length(2);
+  std::int64_t length = same ? dos::Length(1) : 0;
+  std::string from, to;
+  for (std::int64_t at = 0; same && at < length; at += kChunk) {
+    std::size_t count = static_cast<std::size_t>(std::min(kChunk, length - at));
+    same = dos::ReadBytes(1, at, count, from) && dos::ReadBytes(2, at, count, to) && from == to;
+  }
+  dos::CloseAll();
+  return same && trap.code == 0;
+}
+
+// Steps 8 and 9: the whole list, in order (when completing a cut-short
+// installation, only the files not yet copied whole). False after a copy
+// error that the user has seen; the caller asks for the drive again.
+bool CopyDistribution(bool completing) {
   FillBackground(128);
   SetMessageLines({"copying SCALEPAD software to " + Quoted(kInstallDirectory)});
   boxRow = 17;
   ShowTextBox();
   DisplayOn();
+  if (MarkCopyUnderWay(kCopyUnderWay, true, 1) != 0) return false;
   for (const char* name : distributionList) {
     input::EndIfCloseRequested();  // a closed window ends the program between two files
+    if (completing && CopiedWhole(SourcePath(name), InstalledFile(name))) continue;
     vga::FillRectangle(0, 224, 639, 320, 3);
     PanelParameters panel;  // the standard colours at row 16, in the current frame
     panel.boxRow = 16;
@@ -149,7 +176,7 @@ bool CopyDistribution() {
     if (status != 0) return false;
     timer::Pause(1.0);
   }
-  return true;
+  return MarkCopyUnderWay(kCopyUnderWay, false, 1) == 0;
 }
 
 [[noreturn]] void StartInstalledCopy() {
@@ -164,6 +191,17 @@ bool CopyDistribution() {
   control::EndProgram();  // only when the installed copy could not be started
 }
 
+// Steps 4 to 12 for the whole list, or for what a cut-short copy left out.
+[[noreturn]] void InstallFromDrive(bool completing) {
+  do {
+    AskDrive();
+    CheckHardDiskSource();
+    MakeInstallDirectories();
+  } while (!CopyDistribution(completing));
+  OfferAutoexecChange();
+  StartInstalledCopy();
+}
+
 }  // namespace
 
 int TryChangeDirectory(const std::string& path) {
@@ -175,11 +213,27 @@ int TryChangeDirectory(const std::string& path) {
 
 void SelfInstall() {
   Welcome();
-  do {
-    AskDrive();
-    CheckHardDiskSource();
-    MakeInstallDirectories();
-  } while (!CopyDistribution());
-  OfferAutoexecChange();
-  StartInstalledCopy();
+  InstallFromDrive(false);
+}
+
+void OfferToCompleteInstallation() {
+  if (!FileExists(kCopyUnderWay)) return;
+  int missing = 0;
+  for (const char* name : distributionList) missing += FileExists(InstalledFile(name)) ? 0 : 1;
+  TitleBox();
+  SetMessageLines({"The installation of SCALEPAD into " + Quoted(kInstallDirectory) + " was not finished:",
+                   missing > 0 ? std::to_string(missing) + " of its " + std::to_string(kDistributionCount) +
+                                     " files are missing."
+                               : "its last file may not have been copied whole.",
+                   "SCALEPAD can copy what is missing from the Installation Software."});
+  boxRow = 12;
+  ShowTextBox();
+  SetMessageLines({"press " + Quoted("Y") + " if you want SCALEPAD to complete the installation",
+                   "press any other key to go on without it"});
+  boxRow = 20;
+  centreLines = 1;
+  ShowPanelBox();
+  DisplayOn();
+  WaitKey(key);
+  if (UpperKey(key) == "Y") InstallFromDrive(true);
 }

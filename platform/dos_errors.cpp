@@ -28,9 +28,12 @@ int ErrorFromErrno(int err) {
     case EPERM:
     case EROFS:
     case ETXTBSY: return kPermissionDenied;
-    case ENXIO:
+    case ENXIO:  // a medium, device or share that is not there now
     case ENOMEDIUM:
+    case EMEDIUMTYPE:
     case ENODEV:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
     case ESTALE:
     case ENOTCONN: return kDiskNotReady;
     case EIO: return kDiskMediaError;

@@ -206,13 +206,26 @@ int OpenFlags(OpenMode mode, bool exists) {
   return flags | O_RDWR | create;
 }
 
+// True when the located name now holds something other than a plain file
+// (it was swapped for a link, FIFO or device since it was found).
+bool NowOddEntry(const drives::Located& at) {
+  struct stat st;
+  return fstatat(at.folder, at.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
+}
+
 // Opens the located entry as a plain file: anything else (a FIFO, socket,
 // device or directory, or an entry swapped since it was found) is not a
 // file DOS can use. Returns the descriptor, or -1 after reporting the error.
-int OpenPlainFile(const drives::Located& at, OpenMode mode, bool& readOnly, int& readOnlyCause) {
+int OpenPlainFile(const drives::Located& at, std::string_view dosPath, OpenMode mode, bool& readOnly,
+                  int& readOnlyCause) {
   const drives::Resolved& where = at.where;
   if (where.exists && !S_ISREG(at.entry.st_mode)) return NoFile(kPathFileAccessError);
-  int fd = openat(at.folder, at.leaf.c_str(), OpenFlags(mode, where.exists), 0666);
+  // A database the program starts is the user's alone; other new files
+  // follow the umask as they are.
+  mode_t created = mode == OpenMode::Random ? 0600 : 0666;
+  int fd = -1;
+  if (int injected = fault::OpenErrno(dosPath); injected != 0) errno = injected;
+  else fd = openat(at.folder, at.leaf.c_str(), OpenFlags(mode, where.exists), created);
   readOnly = mode == OpenMode::RandomRead;
   if (fd < 0 && (mode == OpenMode::Random || mode == OpenMode::Binary) && where.exists &&
       (errno == EACCES || errno == EPERM || errno == EROFS)) {
@@ -223,9 +236,13 @@ int OpenPlainFile(const drives::Located& at, OpenMode mode, bool& readOnly, int&
     if (fd < 0) errno = EACCES;
   }
   if (fd < 0) {
-    // A link, a FIFO without a reader or a name taken meanwhile.
-    bool unusable = errno == ELOOP || errno == ENXIO || (errno == EEXIST && mode != OpenMode::Create);
-    return NoFile(unusable ? kPathFileAccessError : ErrorFromErrno(errno));
+    // A link or a name taken meanwhile is no file to use; ENXIO is one too
+    // when the entry has become a FIFO or device, else it is a medium that
+    // is not there (a drive not ready), as ENOMEDIUM is.
+    int error = errno;
+    bool unusable = error == ELOOP || (error == EEXIST && mode != OpenMode::Create) ||
+                    (error == ENXIO && NowOddEntry(at));
+    return NoFile(unusable ? kPathFileAccessError : ErrorFromErrno(error));
   }
   struct stat st;
   bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -259,7 +276,7 @@ bool Open(int fileNumber, std::string_view dosPath, OpenMode mode, int recordLen
   int readOnlyCause = 0;
   int fd = -1;
   if (error != 0) Fail(error);
-  else fd = OpenPlainFile(at, mode, readOnly, readOnlyCause);
+  else fd = OpenPlainFile(at, dosPath, mode, readOnly, readOnlyCause);
   drives::Release(at);
   if (fd < 0) return false;
   FileSlot& slot = slots[fileNumber];

@@ -40,12 +40,26 @@ std::optional<std::string> HostPath(std::string_view dosPath);
 // A full DOS path ("C:\BRODMARK\SCALEPAD\X.DTA") for a DOS path.
 std::string FullDosPath(std::string_view dosPath);
 
+// What a DOS name holds, the name itself not followed.
+enum class FileKind {
+  Missing,      // nothing by that name
+  File,         // a plain file
+  Folder,
+  Link,         // a symbolic link (in the name or on the way to it)
+  Device,       // a character or block device
+  Socket,
+  Fifo,
+  Unreachable,  // the name cannot be looked at (no drive, bad name, no access)
+};
+FileKind KindOf(std::string_view dosPath);
+
 enum class OpenMode {
   Input,   // sequential read; error 53 when missing
   Output,  // sequential write, created or emptied
   Append,  // sequential write at the end, created when missing
   Create,  // sequential write to a new file; error 58 when the name exists
   Random,  // records of a fixed length, read and write, created when missing
+           // (as a database: mode 0600 under the umask; other new files 0666 under it)
   RandomRead,  // records of a fixed length, read only; error 53 when missing
   Binary,  // bytes at an offset, read and write, created when missing
 };
@@ -85,7 +99,8 @@ bool Rename(std::string_view from, std::string_view to);
 // change durable; at every instant `to` is either the old or the new file.
 // With durable false only the name moves: neither the file nor the folder
 // is forced to the disk (the caller forces the file, and the folder with a
-// later Replace in the same folder).
+// later Replace in the same folder). The new file keeps the permissions
+// of the one it replaces.
 bool Replace(std::string_view from, std::string_view to, bool durable = true);
 // Gives the plain file `existing` a second name `newName` in the same folder
 // (a hard link: no byte is copied); error 58 when the name exists, error 73

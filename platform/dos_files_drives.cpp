@@ -42,7 +42,8 @@ bool MakeDirectory(std::string_view dosPath) {
   int error = at.where.error;
   if (error == 0 && (at.where.exists || at.where.parts.empty())) error = kPathFileAccessError;
   if (error == 0) error = fault::BeforeDiskChange("mkdir", dosPath);
-  if (error == 0 && mkdirat(at.folder, at.leaf.c_str(), 0777) != 0)
+  // The folders the program makes are the user's own (C:\BRODMARK): private.
+  if (error == 0 && mkdirat(at.folder, at.leaf.c_str(), 0700) != 0)
     error = errno == EEXIST ? kPathFileAccessError : ErrorFromErrno(errno);
   drives::Release(at);
   if (error != 0) {

@@ -43,9 +43,29 @@ int TargetFile(std::string_view dosPath, drives::Located& at) {
   if (!where.exists) return 0;
   if (!S_ISREG(at.entry.st_mode)) return kPathFileAccessError;
   int fd = openat(at.folder, at.leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ELOOP || errno == ENXIO ? kPathFileAccessError : ErrorFromErrno(errno);
+  if (fd < 0) {
+    // ENXIO from a plain file is a medium that is not there, not an odd file.
+    int error = errno;
+    struct stat now;
+    bool odd = error == ELOOP || (error == ENXIO &&
+                                  fstatat(at.folder, at.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                  !S_ISREG(now.st_mode));
+    return odd ? kPathFileAccessError : ErrorFromErrno(error);
+  }
   close(fd);
   return 0;
+}
+
+// The new file takes the permissions of the one it replaces, so that a
+// private database stays private across a save.
+void KeepMode(const drives::Located& source, const drives::Located& target) {
+  if (!target.where.exists) return;
+  int fd = openat(source.folder, source.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777) != (target.entry.st_mode & 0777))
+    fchmod(fd, target.entry.st_mode & 0777);
+  close(fd);
 }
 
 bool SyncEntry(int folder, const std::string& leaf) {
@@ -118,6 +138,7 @@ bool Replace(std::string_view from, std::string_view to, bool durable) {
     if (error == 0 && target.where.drive != source.where.drive) error = kRenameAcrossDisks;
   }
   if (error == 0) error = fault::BeforeDiskChange("replace", from);
+  if (error == 0) KeepMode(source, target);
   // The new contents reach the disk before the name points at them (a file
   // that Commit forced there and that is unchanged since is there already).
   if (error == 0 && durable && !StillSynced(source.entry) && !SyncEntry(source.folder, source.leaf))

@@ -56,7 +56,7 @@ void MakeFolders(const std::string& path) {
     size_t slash = path.find('/', start);
     if (slash == std::string::npos) slash = path.size();
     partial = path.substr(0, slash);
-    if (!partial.empty()) mkdir(partial.c_str(), 0777);
+    if (!partial.empty()) mkdir(partial.c_str(), 0700);  // the user's own: private
     start = slash + 1;
   }
 }
@@ -278,6 +278,7 @@ Located Locate(std::string_view dosPath) {
       at.entry = {};
     } else if (S_ISLNK(st.st_mode)) {
       result.error = dos::kPathFileAccessError;  // a link is not a file DOS can use
+      at.entry = st;  // kept, so that the refusal can name the kind of entry
       break;
     } else {
       result.isDirectory = S_ISDIR(st.st_mode);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -23,6 +24,10 @@ struct Settings {
   int failErrno = 0;  // the host cause the failure stands for, 0 for none
   long crashAt = 0;
   std::string log;
+  int openErrno = 0;
+  std::string openName;  // upper-cased
+  long openAfter = 0;
+  long opensMatched = 0;
   long count = 0;
 };
 
@@ -49,6 +54,12 @@ int HostCause(const char* name) {
   return 0;
 }
 
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
 void Load() {
   if (settings.loaded) return;
   settings.loaded = true;
@@ -62,6 +73,10 @@ void Load() {
   settings.crashAt = Number("SCALEPAD_CRASH_AT");
   const char* log = std::getenv("SCALEPAD_FAULT_LOG");
   settings.log = log != nullptr ? log : "";
+  settings.openErrno = int(Number("SCALEPAD_FAULT_OPEN_ERRNO"));
+  const char* openName = std::getenv("SCALEPAD_FAULT_OPEN_NAME");
+  settings.openName = Upper(openName != nullptr ? openName : "");
+  settings.openAfter = Number("SCALEPAD_FAULT_OPEN_AFTER");
 }
 
 void Log(long n, std::string_view what, std::string_view name) {
@@ -88,6 +103,16 @@ int BeforeDiskChange(std::string_view what, std::string_view name) {
     return settings.codeGiven ? settings.failCode : mapped;
   }
   return settings.failCode;
+}
+
+int OpenErrno(std::string_view name) {
+  Load();
+  if (settings.openErrno == 0 || settings.openName.empty()) return 0;
+  std::string upper = Upper(name);
+  const std::string& end = settings.openName;
+  bool match = upper.size() >= end.size() && upper.compare(upper.size() - end.size(), end.size(), end) == 0;
+  if (!match || ++settings.opensMatched <= settings.openAfter) return 0;
+  return settings.openErrno;
 }
 
 long OperationCount() {

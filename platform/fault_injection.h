@@ -10,6 +10,10 @@
 //                            is E's unless SCALEPAD_FAULT_CODE says otherwise
 //   SCALEPAD_CRASH_AT=N      the process ends with _exit(99) just before the N-th
 //   SCALEPAD_FAULT_LOG=file  one line per operation is appended: "N what name"
+//   SCALEPAD_FAULT_OPEN_ERRNO=E and SCALEPAD_FAULT_OPEN_NAME=NAME
+//                            the host open of a file whose DOS name ends in NAME
+//                            (any case) fails with errno E, as a medium might ...
+//   SCALEPAD_FAULT_OPEN_AFTER=K  ... once K such opens have gone ahead
 #pragma once
 
 #include <string_view>
@@ -26,9 +30,12 @@ int BeforeDiskChange(std::string_view what, std::string_view name);
 // that the count runs on across the program change.
 long OperationCount();
 void SetOperationCount(long count);
+// The errno the host open of this DOS name is to fail with, or 0.
+int OpenErrno(std::string_view name);
 // Reads the settings again and restarts the count (for tests).
 void Reload();
 #else
+inline int OpenErrno(std::string_view) { return 0; }
 inline int BeforeDiskChange(std::string_view, std::string_view) { return 0; }
 inline long OperationCount() { return 0; }
 inline void SetOperationCount(long) {}

@@ -163,10 +163,20 @@ bool GetNumber(std::string_view& in, double& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-std::string StateFolder() {
-  if (std::string runtime = RuntimeFolder(); !runtime.empty()) return runtime;
+std::string TemporaryFolder() {
   std::string folder = FixedFolder();
   if ((mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && PrivateFolder(folder)) return folder;
+  return "";
+}
+
+std::string UserFolder() {
+  if (std::string runtime = RuntimeFolder(); !runtime.empty()) return runtime;
+  return TemporaryFolder();
+}
+
+std::string StateFolder() {
+  if (std::string folder = UserFolder(); !folder.empty()) return folder;
+  std::string folder = FixedFolder();
   // Someone else's folder or file has the name: a fresh private folder that
   // nobody can have taken, made once for this process. The loaded program
   // finds the state file by its full path.

@@ -67,6 +67,12 @@ bool GetField(std::string_view& in, std::string& field);
 void PutNumber(std::string& out, double value);
 bool GetNumber(std::string_view& in, double& value);
 
+// $TMPDIR/scalepad-UID ($TMPDIR defaults to /tmp; created 0700) when it is
+// the user's own private folder; "" otherwise.
+std::string TemporaryFolder();
+// $XDG_RUNTIME_DIR when it is the user's own private folder, else
+// TemporaryFolder().
+std::string UserFolder();
 // The folder for state files: $XDG_RUNTIME_DIR when it is the user's own
 // private folder, else $TMPDIR/scalepad-UID ($TMPDIR defaults to /tmp;
 // created 0700), else, when that name is taken by anything but our own

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -233,6 +234,25 @@ TEST_F(ErrorHandler, TheBoxHasItsColoursWhateverScreenWasUpBefore) {
     EXPECT_EQ(letters + face, 16 * 416);
   }
   EXPECT_TRUE(Shows("graph", "Ann's Weights"));
+}
+
+// A medium that is gone after the existence check (the host open of the
+// plain file fails with ENXIO or ENOMEDIUM) is a drive that is not ready,
+// not an error to report by its number.
+TEST_F(ErrorHandler, AMediumGoneAtTheOpenIsADriveNotReady) {
+  SKIP_WITHOUT_FAULT_INJECTION();
+  for (int error : {ENXIO, ENOMEDIUM}) {
+    SCOPED_TRACE(error);
+    // The third open of the database is the daily check's, before the question.
+    RunResult r = Run({}, "snapshot error\nkey Enter\n",
+                      {{"SCALEPAD_FAULT_OPEN_ERRNO", std::to_string(error)},
+                       {"SCALEPAD_FAULT_OPEN_NAME", "SCALEPAD.DTA"},
+                       {"SCALEPAD_FAULT_OPEN_AFTER", "2"}});
+    EXPECT_EQ(r.status, 0) << r.standardError;
+    EXPECT_TRUE(Shows("error", "Diskdrive \"\" is not ready - Is the drive door shut?")) << Screen("error");
+    EXPECT_FALSE(Shows("error", "err ="));
+    EXPECT_EQ(ReadFile(Dta()), kBefore);
+  }
 }
 
 }  // namespace

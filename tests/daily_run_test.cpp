@@ -243,20 +243,20 @@ TEST_F(DailyRun, OfTwoSpellingsTheDatabaseInCapitalsIsTheOneUsed) {
   EXPECT_EQ(ReadFile(driveC / "USER/scalepad.dta"), other);
 }
 
-// A FIFO named SCALEPAD.DTA is no database: the start takes it for a first
-// run and the first write gives a message at once instead of waiting for a
-// writer; the FIFO is left as it is.
+// A FIFO named SCALEPAD.DTA is no database: the start names it at once
+// instead of waiting for a writer, asks no profile, and leaves it as it is.
 TEST_F(DailyRun, AFifoForTheDatabaseGivesAMessageAndNoHang) {
   ASSERT_EQ(mkfifo((driveC / "USER/SCALEPAD.DTA").c_str(), 0644), 0);
   ProgramRun run;
   run.workingDirectory = driveC / "USER";
   run.drives = {{'C', driveC.path()}};
-  run.script = "key Enter\ntype Ann\nkey Enter\ntype 150\nkey Enter\ntype y\nsnapshot error\nkey Enter\n";
+  run.script = "snapshot error\nkey Enter\n";
   run.snapshots = snapshots.path();
   run.date = "06-16-1995";
   RunResult r = RunHeadless(run, 20);
   EXPECT_NE(r.status, 137) << "killed after waiting";
-  EXPECT_TRUE(Shows("error", "err = 75 please report to Brodmark Software Systems"));
+  EXPECT_TRUE(Shows("error", "SCALEPAD.DTA is a pipe (FIFO); SCALEPAD reads only a real file:"));
+  EXPECT_FALSE(Shows("error", "please report"));
   struct stat st;
   ASSERT_EQ(lstat((driveC / "USER/SCALEPAD.DTA").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));

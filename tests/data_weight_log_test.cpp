@@ -16,6 +16,7 @@
 #include "export/day_collector.h"
 #include "export/weight_log.h"
 #include "platform/database_lock.h"
+#include "platform/drives.h"
 #include "tests/support/run_program.h"
 #include "tests/support/shell_readers.h"
 
@@ -420,13 +421,26 @@ TEST(ImportRefused, WhileTheDatabaseIsLocked) {
   TempDir drive, work;
   const std::string ann = DatabaseBytes(150, "Ann", {{"01-14-2024", 150}});
   Install(drive, ann);
-  ASSERT_EQ(LockDatabaseFolder(drive / "BRODMARK/SCALEPAD"), DatabaseLock::Held);
+  // Taken here as the import's clean environment takes it (no $TMPDIR).
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string savedTmpdir = tmpdir ? tmpdir : "";
+  unsetenv("TMPDIR");
+  setenv("SCALEPAD_DRIVE_C", drive.path().c_str(), 1);
+  drives::Reload();
+  ASSERT_EQ(database_lock::Claim("C:\\BRODMARK\\SCALEPAD"), database_lock::Answer::Held);
+  unsetenv("SCALEPAD_DRIVE_C");
+  if (!savedTmpdir.empty()) setenv("TMPDIR", savedTmpdir.c_str(), 1);
   WriteFile(work / "log.csv", "date,weight (lb)\n2024-01-15,150\n");
   DataRun run = RunData({"--import", "log.csv"}, drive, "06-16-2024", work);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("SCALEPAD is running"), std::string::npos) << run.out;
   EXPECT_EQ(ReadFile(drive / kDta), ann);
   EXPECT_FALSE(FileExists(drive / kBkk));
+  // The export is refused under the same lock.
+  run = RunData({"--export-csv", "weights.csv"}, drive, "06-16-2024", work);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("SCALEPAD is running"), std::string::npos) << run.out;
+  EXPECT_FALSE(FileExists(work / "weights.csv"));
 }
 
 // The reader's decisions on dates, weights and headings, without a database.

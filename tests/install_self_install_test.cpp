@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "install/install.h"
@@ -177,8 +179,8 @@ TEST(SelfInstall, MissingDisketteAsksForTheDriveAgain) {
 }
 
 // Faults of drive C, injected into the file layer (permission bits do not
-// stop a root user). Disk changes: 1 and 2 make the directories, 3 creates
-// the first copy.
+// stop a root user). Disk changes: 1 and 2 make the directories, 3 marks
+// the copy as under way.
 TEST(SelfInstall, FaultsOfDriveC) {
   SKIP_WITHOUT_FAULT_INJECTION();
   struct Case {
@@ -219,6 +221,79 @@ TEST(SelfInstall, FaultsOfDriveC) {
   EXPECT_EQ(result.status, 0) << result.standardError;
   EXPECT_TRUE(Shows(snapshots, "error", "disk write protected"));
   EXPECT_TRUE(Empty(c.path()));
+}
+
+// The operation numbers of a run's fault log whose line holds `text`.
+std::vector<long> StepsOn(const std::string& log, const std::string& text) {
+  std::vector<long> steps;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(text) != std::string::npos) steps.push_back(std::stol(line));
+  return steps;
+}
+
+// An installation cut short in the middle of PRINTERS.TXT (a kill; a closed
+// window stops between two files and leaves less) is offered for completion
+// at the next start: "Y" copies what is missing or cut, and only that.
+TEST(SelfInstall, ACopyCutShortIsCompletedAtTheNextStart) {
+  SKIP_WITHOUT_FAULT_INJECTION();
+  TempDir reference, logs;
+  ProgramRun run;
+  run.drives = {{'A', DistFolder()}, {'C', reference.path()}};
+  run.environment = {{"SCALEPAD_FAULT_LOG", logs / "reference"}};
+  TempDir ignored;
+  RunInstall(run, "type Y\ntype A\ntype N\nkey Enter\n", ignored);
+  const std::vector<long> printers = StepsOn(ReadFile(logs / "reference"), "write C:\\BRODMARK\\SCALEPAD\\PRINTERS.TXT");
+  ASSERT_FALSE(printers.empty());
+
+  for (const char* answer : {"x", "Y"}) {
+    SCOPED_TRACE(answer);
+    TempDir c, snapshots;
+    MakeDirectories(c / "USER");
+    run.drives['C'] = c.path();
+    run.environment = {{"SCALEPAD_CRASH_AT", std::to_string(printers.front())}};
+    EXPECT_EQ(RunInstall(run, "type Y\ntype A\n", snapshots).status, 99);
+    ASSERT_TRUE(FileExists(c / kInstalled + "/SCALEPAD.EXE"));
+    ASSERT_NE(ReadFile(c / kInstalled + "/PRINTERS.TXT"), ReadFile(DistPath("PRINTERS.TXT")));
+    ASSERT_FALSE(FileExists(c / kInstalled + "/EXAMPLE.DTA"));
+
+    // The next start, as the user's daily one from C:\USER.
+    ProgramRun next = run;
+    next.arguments = {};
+    next.workingDirectory = c / "USER";
+    next.script = std::string("snapshot offer\ntype ") + answer +
+                  "\nsnapshot drive\ntype A\ntype N\nsnapshot done\nkey Enter\nsnapshot started\n";
+    next.snapshots = snapshots.path();
+    next.environment = {{"SCALEPAD_FAULT_LOG", logs / answer}};
+    next.date = "01-20-2024";
+    next.mouse = false;
+    RunResult r = RunHeadless(next);
+    EXPECT_TRUE(Shows(snapshots, "offer",
+                      "The installation of SCALEPAD into \"C:\\BRODMARK\\SCALEPAD\" was not finished:"));
+    EXPECT_TRUE(Shows(snapshots, "offer", "20 of its 28 files are missing."));
+    EXPECT_TRUE(Shows(snapshots, "offer", "press \"Y\" if you want SCALEPAD to complete the installation"));
+    if (std::string(answer) == "x") {
+      // The run goes on without it (to the first run here); the offer stays for the next start.
+      EXPECT_TRUE(Shows(snapshots, "drive", "I did not find your SCALEPAD database file"));
+      EXPECT_TRUE(FileExists(c / kInstalled + "/INSTALL.$$$"));
+      EXPECT_FALSE(FileExists(c / kInstalled + "/EXAMPLE.DTA"));
+      continue;
+    }
+    EXPECT_TRUE(Shows(snapshots, "drive", "Is the Installation Software in drive"));
+    EXPECT_TRUE(Shows(snapshots, "done", "press any key to start SCALEPAD!"));
+    EXPECT_TRUE(Shows(snapshots, "started", "I did not find your SCALEPAD database file"));
+    EXPECT_EQ(r.status, 3) << r.standardError;
+    ExpectInstalled(c.path());
+    EXPECT_FALSE(FileExists(c / kInstalled + "/INSTALL.$$$"));
+    // The files copied whole before the cut were left as they were.
+    const std::string log = ReadFile(logs / answer);
+    EXPECT_TRUE(StepsOn(log, "C:\\BRODMARK\\SCALEPAD\\README.TXT").empty());
+    EXPECT_TRUE(StepsOn(log, "C:\\BRODMARK\\SCALEPAD\\SCALEPAD.EXE").empty());
+    EXPECT_FALSE(StepsOn(log, "C:\\BRODMARK\\SCALEPAD\\PRINTERS.TXT").empty());
+    // The folders made for the user are private.
+    EXPECT_EQ(fs::status(c / "BRODMARK").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(c / kInstalled).permissions(), fs::perms::owner_all);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/dos_state.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
+#include "tests/support/fault_switch.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -381,6 +382,76 @@ TEST_F(DosFiles, OnlyPlainFilesOpen) {
   struct stat st;
   ASSERT_EQ(lstat((driveC / "FIFO.DTA").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A plain file whose medium is not there at the open (ENXIO, ENOMEDIUM and
+// the like from the host) is a drive not ready in every mode.
+TEST_F(DosFiles, AMediumNotThereAtTheOpenIsNotReady) {
+  SKIP_WITHOUT_FAULT_INJECTION();
+  WriteFile(driveC / "SCALEPAD.DTA", std::string(45, ' '));
+  const dos::OpenMode modes[] = {dos::OpenMode::Input, dos::OpenMode::Output, dos::OpenMode::Append,
+                                 dos::OpenMode::Random, dos::OpenMode::RandomRead, dos::OpenMode::Binary};
+  for (int error : {ENXIO, ENOMEDIUM, EMEDIUMTYPE, ENODEV}) {
+    setenv("SCALEPAD_FAULT_OPEN_ERRNO", std::to_string(error).c_str(), 1);
+    setenv("SCALEPAD_FAULT_OPEN_NAME", "scalepad.dta", 1);
+    fault::Reload();
+    for (dos::OpenMode mode : modes) {
+      SCOPED_TRACE("errno " + std::to_string(error) + " mode " + std::to_string(int(mode)));
+      EXPECT_EQ(ErrorOf([&] { dos::Open(1, "C:\\SCALEPAD.DTA", mode, 15); }), dos::kDiskNotReady);
+      EXPECT_FALSE(dos::IsOpen(1));
+    }
+  }
+  unsetenv("SCALEPAD_FAULT_OPEN_ERRNO");
+  unsetenv("SCALEPAD_FAULT_OPEN_NAME");
+  fault::Reload();
+  EXPECT_EQ(ReadFile(driveC / "SCALEPAD.DTA"), std::string(45, ' '));
+}
+
+mode_t ModeOf(const std::string& hostPath) {
+  struct stat st {};
+  return lstat(hostPath.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// Under the user's umask: the folders the program makes for the user and a
+// database it starts are private; other new files follow the umask; a
+// replaced file keeps its mode.
+TEST_F(DosFiles, NewFoldersAndFilesTakeTheirModes) {
+  struct Case {
+    mode_t umask, folder, database, other, replaced;
+  };
+  const Case cases[] = {{022, 0700, 0600, 0644, 0640}, {077, 0700, 0600, 0600, 0640}, {0, 0700, 0600, 0666, 0640}};
+  for (const Case& k : cases) {
+    const std::string tag = std::to_string(k.umask);
+    SCOPED_TRACE("umask " + tag);
+    mode_t saved = umask(k.umask);
+    EXPECT_TRUE(dos::MakeDirectory("C:\\F" + tag));
+    ASSERT_TRUE(dos::Open(1, "C:\\DB" + tag, dos::OpenMode::Random, 15));
+    dos::Close(1);
+    ASSERT_TRUE(dos::Open(1, "C:\\EX" + tag, dos::OpenMode::Output));
+    dos::Close(1);
+    WriteFile(driveC / ("OLD" + tag), "old");
+    chmod((driveC / ("OLD" + tag)).c_str(), 0640);
+    ASSERT_TRUE(dos::Open(1, "C:\\NEW" + tag, dos::OpenMode::Output));
+    dos::Write(1, "new");
+    dos::Close(1);
+    EXPECT_TRUE(dos::Replace("C:\\NEW" + tag, "C:\\OLD" + tag));
+    // Drive C: by default: a folder under the user's data folder, made now.
+    const std::string data = outside / ("data" + tag);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    unsetenv("SCALEPAD_DRIVE_C");
+    drives::Reload();
+    setenv("SCALEPAD_DRIVE_C", driveC.path().c_str(), 1);
+    drives::Reload();
+    unsetenv("XDG_DATA_HOME");
+    umask(saved);
+    EXPECT_EQ(ModeOf(driveC / ("F" + tag)), k.folder);
+    EXPECT_EQ(ModeOf(driveC / ("DB" + tag)), k.database);
+    EXPECT_EQ(ModeOf(driveC / ("EX" + tag)), k.other);
+    EXPECT_EQ(ModeOf(driveC / ("OLD" + tag)), k.replaced);
+    EXPECT_EQ(ReadFile(driveC / ("OLD" + tag)), "new");
+    EXPECT_EQ(ModeOf(data + "/scalepad"), k.folder);
+    EXPECT_EQ(ModeOf(data + "/scalepad/C"), k.folder);
+  }
 }
 
 // Several host names for one DOS name: the one in capitals, else the first

@@ -241,9 +241,12 @@ TEST_F(WindowDesktop, ClosingDuringTheInstallationCopyEndsBetweenTwoFiles) {
   ASSERT_TRUE(AskToClose(server_->Display(), window.Id()));
   EXPECT_EQ(WaitForEnd(5), 0) << "the close was not taken between two files\n" << ReadFile(log_);
   int copied = 0;
+  // The copy is marked as under way, for the next start to offer to finish it.
+  EXPECT_TRUE(FileExists(c + "/" + kInstall + "/INSTALL.$$$"));
   for (const auto& entry : fs::directory_iterator(c + "/" + kInstall)) {
-    ++copied;
     std::string name = entry.path().filename().string();
+    if (name == "INSTALL.$$$") continue;
+    ++copied;
     EXPECT_TRUE(ReadFile(entry.path().string()) == ReadFile(a + "/" + name)) << name << " was left half copied";
   }
   EXPECT_GT(copied, 0);

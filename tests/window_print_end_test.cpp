@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/database_lock.h"
+#include "platform/drives.h"
 #include "tests/support/run_program.h"
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"
@@ -119,9 +120,12 @@ TEST_F(WindowPrintEnd, AClosedPrintEndsAHungPortAndFreesTheDatabase) {
     ASSERT_TRUE(window.Find()) << ReadFile(log_);
     Print(window);
     Pause(1500);
-    // The lock is looked for where the programs keep it.
+    // The lock is looked for where the programs keep it, for their folder.
     setenv("XDG_RUNTIME_DIR", (root_ / "window/run").c_str(), 1);
-    EXPECT_EQ(LockDatabaseFolder(user), DatabaseLock::TakenByAnother) << "the print is not running";
+    setenv("SCALEPAD_DRIVE_C", c.c_str(), 1);
+    drives::Reload();
+    EXPECT_EQ(database_lock::Claim("C:\\USER"), database_lock::Answer::TakenByAnother)
+        << "the print is not running";
     EXPECT_EQ(Sleepers().size(), sleepersBefore.size() + 1) << "the port's program is not running";
     ASSERT_TRUE(window.Find(5)) << ReadFile(log_);
     ASSERT_TRUE(AskToClose(server_->Display(), window.Id()));
@@ -131,7 +135,7 @@ TEST_F(WindowPrintEnd, AClosedPrintEndsAHungPortAndFreesTheDatabase) {
     std::printf("%s: %.1f s from the close to the end\n", k.what, took);
     EXPECT_LT(took, 10) << "seconds from the close to the end";
     EXPECT_EQ(Sleepers(), sleepersBefore) << "the port's program was left running";
-    EXPECT_EQ(LockDatabaseFolder(user), DatabaseLock::Held) << "the database is still locked";
+    EXPECT_EQ(database_lock::Claim("C:\\USER"), database_lock::Answer::Held) << "the database is still locked";
     EXPECT_EQ(ReadFile(user + "/SCALEPAD.DTA"), before);
     EXPECT_EQ(ReadFile(log_).find("SCALEPAD: printed"), std::string::npos) << ReadFile(log_);
     EXPECT_FALSE(window.Find(1)) << "a window came back after the close";

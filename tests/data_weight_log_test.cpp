@@ -777,6 +777,29 @@ TEST(ImportOnAFreshMachine, MakesTheFolderAndTheDatabase) {
   EXPECT_NE(run.out.find("C:\\BRODMARK\\SCALEPAD was made for it"), std::string::npos) << run.out;
 }
 
+// The installation from the diskette that follows such an import keeps the
+// database it finds, and the installed copy it starts reads its weights.
+TEST(ImportOnAFreshMachine, TheInstallationThatFollowsFindsTheWeights) {
+  TempDir drive, work, snapshots;
+  WriteFile(work / "log.csv", "date,weight (lb)\n2024-06-01,152\n2024-06-08,151\n2024-06-15,150\n");
+  DataRun run = RunData({"--import", "log.csv", "--name", "Ann", "--goal", "140"}, drive, "06-16-2024", work);
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string imported = ReadFile(drive / kDta);
+
+  ProgramRun start;
+  start.drives = {{'A', DistPath("")}, {'C', drive.path()}};
+  start.date = "06-16-2024";
+  start.snapshots = snapshots.path();
+  start.environment = {{"XDG_STATE_HOME", work.path()}};
+  // Install (Y, Y, from drive A), leave AUTOEXEC.BAT alone, start the copy.
+  start.script = "type Y\ntype Y\ntype A\ntype N\ntype N\nsnapshot started\n";
+  RunResult r = RunHeadless(start);
+  EXPECT_TRUE(SnapshotShows(snapshots.path(), "started", "Because you have only 3 weights in your database"))
+      << r.standardError;
+  EXPECT_TRUE(FileExists(drive / "BRODMARK/SCALEPAD/SCALEPAD.EXE"));
+  EXPECT_EQ(ReadFile(drive / kDta), imported);
+}
+
 // The export follows the umask for a new file and keeps a replaced file's
 // mode; the part file of an interrupted export goes at the next one.
 TEST(ExportCsv, KeepsModesAndClearsAnInterruptedExport) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -114,6 +115,17 @@ void MapDrives(const std::string& root) {
   drives::Reload();
 }
 
+// Where this process and the processes it starts keep their lock files:
+// the user's runtime folder where there is one, else a temporary folder of
+// this test program's own, so that tests running at once do not meet there.
+std::string LockPlace() {
+  const std::string runtime = "/run/user/" + std::to_string(geteuid());
+  if (fs::exists(runtime)) return runtime;
+  static testing_support::TempDir own;
+  setenv("TMPDIR", own.path().c_str(), 1);
+  return handoff::TemporaryFolder();
+}
+
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
@@ -121,6 +133,7 @@ std::vector<std::string> Entries(const std::string& folder) {
 }
 
 TEST(DatabaseLockTest, OneHolderPerRealFolder) {
+  LockPlace();
   const std::string root = TestFolder("spellings");
   fs::create_directory(root + "/USER");
   fs::create_directory_symlink(root + "/USER", root + "/LINK");
@@ -142,20 +155,18 @@ TEST(DatabaseLockTest, OneHolderPerRealFolder) {
   EXPECT_EQ(OtherProcess("C:\\OTHER"), 10);
   EXPECT_EQ(OtherProcess("C:\\OTHER"), 10);
 
-  // Nothing of the lock lands in the user's folder: it is a private file.
+  // Nothing of the lock lands in the user's folder: it is a private file,
+  // named by the folder's device and inode.
   EXPECT_TRUE(Entries(root + "/USER").empty());
-  const std::string runtime = "/run/user/" + std::to_string(geteuid());
-  std::string place = fs::exists(runtime) ? runtime : handoff::TemporaryFolder();
-  ASSERT_FALSE(place.empty());
-  bool found = false;
-  for (const std::string& name : Entries(place)) {
-    if (name.rfind("scalepad-lock-", 0) != 0) continue;
-    struct stat st {};
-    ASSERT_EQ(lstat((place + "/" + name).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
-    found = true;
-  }
-  EXPECT_TRUE(found);
+  struct stat folder {};
+  ASSERT_EQ(stat((root + "/USER").c_str(), &folder), 0);
+  char name[64];
+  std::snprintf(name, sizeof name, "/scalepad-lock-%llx-%llx", static_cast<unsigned long long>(folder.st_dev),
+                static_cast<unsigned long long>(folder.st_ino));
+  struct stat st {};
+  ASSERT_EQ(lstat((LockPlace() + name).c_str(), &st), 0) << LockPlace() + name;
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(DatabaseLockTest, AProgramLoadedInPlaceHoldsTheLockOn) {
@@ -177,6 +188,7 @@ TEST(DatabaseLockTest, AProgramLoadedInPlaceHoldsTheLockOn) {
 // Lock files a day old that nobody holds (left by killed holders) are
 // removed by the next claim; a held one and a new one stay.
 TEST(DatabaseLockTest, StaleLockFilesAreRemovedAndHeldOnesKept) {
+  LockPlace();
   const std::string root = TestFolder("stale");
   fs::create_directory(root + "/USER");
   fs::create_directory(root + "/HELD");
@@ -199,8 +211,7 @@ TEST(DatabaseLockTest, StaleLockFilesAreRemovedAndHeldOnesKept) {
   ASSERT_EQ(read(fromHolder[0], &answer, 1), 1);
   ASSERT_EQ(answer, 10);
 
-  const std::string runtime = "/run/user/" + std::to_string(geteuid());
-  const std::string place = fs::exists(runtime) ? runtime : handoff::TemporaryFolder();
+  const std::string place = LockPlace();
   std::vector<std::string> before = Entries(place);
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
   const std::string stale = place + "/scalepad-lock-0-5ca1e", fresh = place + "/scalepad-lock-0-f4e5";
@@ -208,8 +219,11 @@ TEST(DatabaseLockTest, StaleLockFilesAreRemovedAndHeldOnesKept) {
   testing_support::WriteFile(fresh, "");
   fs::last_write_time(stale, old);
   // Every lock file present before is made a day old: only the held ones may stay.
-  for (const std::string& name : before)
-    if (name.rfind("scalepad-lock-", 0) == 0) fs::last_write_time(place + "/" + name, old);
+  // (Other programs of the user may remove theirs meanwhile.)
+  for (const std::string& name : before) {
+    std::error_code gone;
+    if (name.rfind("scalepad-lock-", 0) == 0) fs::last_write_time(place + "/" + name, old, gone);
+  }
 
   EXPECT_EQ(OtherProcess("C:\\USER"), 10);  // a new process: its claim cleans up
   EXPECT_FALSE(fs::exists(stale));

@@ -76,7 +76,8 @@ void StorePrinterSettings() {
   std::string fields = base;
   fields.resize(kRecordLength, ' ');
   fields.resize(14);
-  std::string updated = std::string(GoalField(record)) + fields.substr(0, kDriverNameLength) + static_cast<char>(portCode);
+  std::string updated =
+      std::string(GoalField(record)) + fields.substr(0, kDriverNameLength) + static_cast<char>(portCode);
   dos::PutRecord(1, 2, updated);
   dos::Close(1);
 }

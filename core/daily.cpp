@@ -18,14 +18,14 @@
 
 namespace {
 
-std::string RecordDate(const std::string& record) { return record.substr(0, 10); }
+std::string RecordDate(const std::string& record) { return std::string(DateField(record)); }
 
 float RecordWeight(const std::string& record) {
-  return static_cast<float>(ParseNumber(record.substr(10, 5)));
+  return static_cast<float>(ParseNumber(WeightField(record)));
 }
 
 [[noreturn]] void AlreadyRecordedNotice() {
-  userName = Trim(ReadRecord(3).substr(0, 15));
+  userName = Trim(ReadRecord(3).substr(0, kRecordLength));
   TitleBox();
   SetMessageLines({"You have already entered your weight today " + userName + "!!! ",
                    "(or have indicated that you won't enter a weight today)", " ",
@@ -161,7 +161,7 @@ void WeightEntry() {
   // Row 30 exists only on the 640x480 screen: without it, start one.
   bool newScreen = !bios::SetCursor(30, 1);
   if (newScreen) NewPanelScreen();
-  while (enteredWeight < 90 || enteredWeight > 500) {
+  while (!WeightInRange(enteredWeight)) {
     SetMessageLines({"How much do you weigh today? ___"});
     boxRow = 11;
     frameWidth = 10;
@@ -169,7 +169,7 @@ void WeightEntry() {
     if (newScreen) DisplayOn();
     std::string text = EditField(11, 54, 3, textColour, faceColour, 1);
     enteredWeight = static_cast<float>(ParseNumber(text));
-    if (enteredWeight < 90 || enteredWeight > 500) {
+    if (!WeightInRange(enteredWeight)) {
       SetMessageLines({"You must enter your real weight!!!",
                        "I assume you weigh between 90 and 500 lbs."});
       boxRow = 17;

@@ -75,7 +75,7 @@ bool HoldsHeader(const char* name) {
 // A link, device, socket, FIFO or folder named SCALEPAD.DTA is no database
 // and no missing one either: named as what it is, then the program ends.
 void RefuseOddDatabase() {
-  std::vector<std::string> lines = OddDatabaseLines("scalepad.dta", "SCALEPAD.DTA");
+  std::vector<std::string> lines = OddDatabaseLines(kDatabaseName, "SCALEPAD.DTA");
   if (lines.empty()) return;
   TitleBox();
   SetMessageLines({lines[0], lines[1], lines[2]});
@@ -215,7 +215,7 @@ void TitleBox() {
 void DatabaseCheck() {
   databaseFound = 1;
   RefuseOddDatabase();
-  if (FileExists("scalepad.dta") && HoldsHeader("scalepad.dta")) return;
+  if (FileExists(kDatabaseName) && HoldsHeader(kDatabaseName)) return;
   if (!FileExists(kInstalledProgram)) OfferSelfInstall();
   FirstRun();
 }

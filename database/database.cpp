@@ -28,7 +28,7 @@ bool Put(int record, const std::string& text) {
 }  // namespace
 
 std::string DatabaseName() {
-  return exampleDatabase ? kInstallFolder + "\\Example.dta" : "scalepad.dta";
+  return exampleDatabase ? kInstallFolder + "\\" + kExampleName : kDatabaseName;
 }
 
 std::vector<std::string> OddDatabaseLines(const std::string& dosName, const std::string& shownName) {
@@ -88,15 +88,15 @@ std::string WeightText(float weight) {
 void LoadDatabase() {
   OpenDatabase();
   lastRecordNumber = ReadLogicalEnd();
-  goalWeight = static_cast<float>(ParseNumber(ReadRecord(2).substr(0, 4)));
+  goalWeight = static_cast<float>(ParseNumber(GoalField(ReadRecord(2))));
   userName = ReadRecord(3);
   int count = lastRecordNumber - 3;
   weights.assign(static_cast<size_t>(count) + 1, 0.0f);
   dayNumbers.assign(static_cast<size_t>(count) + 1, 0.0f);
   for (int r = 4; r <= lastRecordNumber; ++r) {
     std::string record = ReadRecord(r);
-    dayNumbers[r - 3] = date2number(record.substr(0, 10));
-    weights[r - 3] = static_cast<float>(ParseNumber(record.substr(10, 5)));
+    dayNumbers[r - 3] = date2number(DateField(record));
+    weights[r - 3] = static_cast<float>(ParseNumber(WeightField(record)));
   }
   graphStartIndex = 1;
   recordCount = count;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-constexpr int kRecordLength = 15;
+#include "database/record.h"
 
 // The weight table. Positions 1..recordCount of weights and dayNumbers hold
 // the weight records (record i + 3); position 0 is not filled from the file.

@@ -12,7 +12,7 @@ namespace {
 
 // Both functions take MM-DD-YYYY texts only; anything else is a fault of the
 // caller that must not be turned into a wrong date silently.
-void RequireDateText(const std::string& date, const char* message) {
+void RequireDateText(std::string_view date, const char* message) {
   if (date.size() == 10) return;
   timer::Beep();
   bios::Print(message);
@@ -24,10 +24,8 @@ struct DateFields {
   double month, day, year;
 };
 
-DateFields Fields(const std::string& date) {
-  return {ParseNumber(std::string_view(date).substr(0, 2)),
-          ParseNumber(std::string_view(date).substr(3, 2)),
-          ParseNumber(std::string_view(date).substr(6, 4))};
+DateFields Fields(std::string_view date) {
+  return {ParseNumber(date.substr(0, 2)), ParseNumber(date.substr(3, 2)), ParseNumber(date.substr(6, 4))};
 }
 
 constexpr int kDaysBeforeMonth[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -51,7 +49,7 @@ double DayOfYear(const DateFields& f) {
 
 }  // namespace
 
-float date2number(const std::string& date) {
+float date2number(std::string_view date) {
   RequireDateText(date, "error date2number");
   DateFields f = Fields(date);
   double t = f.year - 1988;

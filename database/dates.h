@@ -2,8 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-float date2number(const std::string& date);
+float date2number(std::string_view date);
 std::string nextdatedown(const std::string& date);
 // Today's date from the DOS clock.
 std::string TodayText();

@@ -22,8 +22,6 @@ void Hint(int column, const std::string& text) {
   timer::Beep();
 }
 
-bool GoalInRange(float goal) { return goal >= 90 && goal <= 500; }
-
 std::string Field(const std::string& text) {
   std::string field = text.substr(0, kRecordLength);
   field.resize(kRecordLength, ' ');
@@ -33,9 +31,9 @@ std::string Field(const std::string& text) {
 // Record 2 keeps its last 11 bytes (the print program's printer choice).
 void WriteGoalRecord() {
   std::string goal = NumberText(goalWeight);
-  goal.resize(4, ' ');
+  goal.resize(kGoalLength, ' ');
   std::string record = ReadRecord(2);
-  WriteRecord(2, goal.substr(0, 4) + record.substr(4, 11));
+  WriteRecord(2, goal.substr(0, kGoalLength) + record.substr(kGoalLength, kRecordLength - kGoalLength));
 }
 
 // Records 1 to 3 are read and written as one 45-byte block, so an
@@ -54,8 +52,8 @@ void SaveProfile() {
     firstRun = 0;
   }
   std::string goal = NumberText(goalWeight);
-  goal.resize(4, ' ');
-  header.replace(kRecordLength, 4, goal);
+  goal.resize(kGoalLength, ' ');
+  header.replace(kRecordLength + kGoalOffset, kGoalLength, goal);
   header.replace(2 * kRecordLength, kRecordLength, Field(userName));
   if (dos::PutRecord(1, 1, header)) dos::Commit(1);
   dos::CloseAll();
@@ -107,12 +105,12 @@ void ProfileDialog() {
     ShowTextBox();
     frameWidth = 0;
     FillBackground(463);
-    while (!GoalInRange(goalWeight)) {
+    while (!WeightInRange(goalWeight)) {
       SetMessageLines({"Please enter your weight goal.  ___ lbs"});
       boxRow = 20;
       ShowPanelBox();
       goalWeight = static_cast<float>(ParseNumber(EditField(20, 54, 3, textColour, faceColour, 1)));
-      if (!GoalInRange(goalWeight)) Hint(18, " Please enter a value between 90 and 500 lbs! ");
+      if (!WeightInRange(goalWeight)) Hint(18, " Please enter a value between 90 and 500 lbs! ");
     }
     ClearBelowTitle();
     SetMessageLines({"Your name is " + Trim(userName) + ".",
@@ -151,7 +149,7 @@ void ChangeGoal() {
   float oldGoal = goalWeight;
   goalWeight = 0;
   bool shown = false;
-  while (!GoalInRange(goalWeight)) {
+  while (!WeightInRange(goalWeight)) {
     SetMessageLines({"Your current weight goal is: " + NumberText(oldGoal) + " lbs."});
     boxRow = 10;
     ShowTextBox();
@@ -162,7 +160,7 @@ void ChangeGoal() {
     shown = true;
     std::string entered = EditField(16, 53, 3, textColour, faceColour, 1);
     goalWeight = entered.empty() ? oldGoal : static_cast<float>(ParseNumber(entered));
-    if (!GoalInRange(goalWeight)) Hint(18, " Please enter a value between 90 and 500 lbs! ");
+    if (!WeightInRange(goalWeight)) Hint(18, " Please enter a value between 90 and 500 lbs! ");
   }
   OpenDatabase();
   WriteGoalRecord();

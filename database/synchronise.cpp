@@ -18,9 +18,9 @@
 
 namespace {
 
-const char* const kDatabaseFile = "SCALEPAD.DTA";
-const char* const kBackupFile = "SCALEPAD.BKK";
-const char* const kTemporaryFile = "BRODMARK.$$$";
+const char* const kDatabaseFile = kDatabaseName;
+const char* const kBackupFile = kMergeBackupName;
+const char* const kTemporaryFile = kMergeTemporaryName;
 const std::string kQuote = "\"";
 
 constexpr int kLocalFile = 1;
@@ -46,7 +46,7 @@ int RecordsToMerge(int file) {
   std::int64_t held = dos::Length(file) / kRecordLength;
   if (last > held) last = int(held);
   int count = last - 3;
-  if (ParseNumber(std::string_view(Record(file, last)).substr(10, 5)) == 0) count = last - 4;
+  if (ParseNumber(WeightField(Record(file, last))) == 0) count = last - 4;
   return count;
 }
 
@@ -91,8 +91,8 @@ std::string MergeRecords(int& outNext, int& addedCount) {
     progress();
     std::string local = Record(kLocalFile, localNext);
     std::string other = Record(kOtherFile, otherNext);
-    float d1 = date2number(local.substr(0, 10));
-    float d2 = date2number(other.substr(0, 10));
+    float d1 = date2number(DateField(local));
+    float d2 = date2number(DateField(other));
     if (d2 == d1) {  // the same day on both: the local weight stands
       take(local);
       ++localNext, ++otherNext;
@@ -194,7 +194,7 @@ void SynchroniseDatabases() {
     boxRow = 12;
     messageLines[1] = "checking files ... ";
     ShowTextBox();
-    other = driveLetter + ":SCALEPAD.DTA";
+    other = driveLetter + ":" + kDatabaseFile;
     if (FileExists(other) != 0) break;
     ShowError(12,
               {"Cannot read " + kQuote + other + kQuote,

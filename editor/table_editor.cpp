@@ -18,10 +18,10 @@
 
 namespace {
 
-const char* const kDatabaseFile = "SCALEPAD.DTA";
-const char* const kBackupFile = "SCALEPAD.BAK";
+const char* const kDatabaseFile = kDatabaseName;
+const char* const kBackupFile = kEditorBackupName;
 // The new table is written completely under this name before it replaces the database.
-const char* const kTemporaryFile = "SCALEPAD.$ED";
+const char* const kTemporaryFile = kEditorTemporaryName;
 const std::string kF1Hint = " press the \"F1\" key for instructions ";
 
 constexpr int kBackground = 0;  // attribute 0, light grey while the editor runs
@@ -111,7 +111,7 @@ int EditCell(const EditorColours& c, GridCell& cell, std::string& copy, int row,
       cell.tail = ' ';
     }
     if (value == 0) value = 100;  // 0 clears the day's weight
-    if (value > 500 || value < 90) {
+    if (!WeightInRange(value)) {
       PutTextAt(15, 2, "  You must enter a number between \"90\" and \"500\"!  ", c.highlight, c.alarm);
       continue;
     }

@@ -31,11 +31,11 @@ void BuildGrid(int lastRecord, const std::function<std::string(int)>& readRecord
     bool fromRecord = false;
     if (r > 3) {
       std::string record = Padded(readRecord(r));
-      std::string date = record.substr(0, 10);
+      std::string date(DateField(record));
       if (i == 1 || date2number(date) >= date2number(expected)) {
         cell.date = date;
-        cell.weightText = ParseNumber(std::string_view(record).substr(10, 5)) == 0 ? "___" : record.substr(11, 3);
-        cell.tail = record[14];
+        cell.weightText = ParseNumber(WeightField(record)) == 0 ? "___" : record.substr(kWeightOffset + 1, 3);
+        cell.tail = record[kRecordLength - 1];
         grid.firstShownRecord = r;
         --r;
         fromRecord = true;

@@ -24,9 +24,9 @@
 
 namespace {
 
-const char* const kDatabase = "SCALEPAD.DTA";
-const char* const kBackup = "SCALEPAD.BKK";
-const char* const kTemporary = "BRODMARK.$$$";
+const char* const kDatabase = kDatabaseName;
+const char* const kBackup = kMergeBackupName;
+const char* const kTemporary = kMergeTemporaryName;
 constexpr std::size_t kLogPieceBytes = 1u << 16;
 constexpr int kScratchFile = 15;
 
@@ -112,20 +112,20 @@ bool NewDatabaseHeader(const ImportRequest& request, std::vector<std::string>& r
     why = "--name may hold only letters and signs the screen font shows (such as é, ë, ü, ñ, ç, ß)";
     return false;
   }
-  if (name.empty() || name.size() > 15) {
+  if (name.empty() || name.size() > kRecordLength) {
     why = "--name must have 1 to 15 characters";
     return false;
   }
   const std::string& goal = request.goal;
   bool digits = !goal.empty() && goal.size() <= 3 && goal.find_first_not_of("0123456789") == std::string::npos;
   int pounds = digits ? std::stoi(goal) : 0;
-  if (pounds < kLowestPounds || pounds > kHighestPounds) {
+  if (!WeightInRange(pounds)) {
     why = "--goal must be a whole number of pounds from 90 to 500";
     return false;
   }
   std::string goalField = NumberText(pounds);
-  goalField.resize(4, ' ');
-  records = {"3", goalField + std::string(11, ' '), name};
+  goalField.resize(kGoalLength, ' ');
+  records = {"3", goalField + std::string(kRecordLength - kGoalLength, ' '), name};
   return true;
 }
 
@@ -173,7 +173,7 @@ void PrintSummary(const ImportRequest& request, const WeightLog& log, const LogM
   std::printf("days added: %d\n", merge.added);
   std::printf("days skipped: %d already in the database, %d a second weight of a day\n", merge.alreadyThere,
               log.secondOfDay);
-  std::printf("out of range: %d weights outside %d to %d lbs\n", log.outOfRange, kLowestPounds, kHighestPounds);
+  std::printf("out of range: %d weights outside %d to %d lbs\n", log.outOfRange, kLowestWeight, kHighestWeight);
   if (log.withoutWeight > 0) std::printf("without a weight: %d rows\n", log.withoutWeight);
   if (log.dateOutside > 0) std::printf("dates outside 01-01-1980 to today: %d weights\n", log.dateOutside);
 }
@@ -226,7 +226,7 @@ bool IsProgramDataFile(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\");
   std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
   for (char& c : leaf) c = char(std::toupper(static_cast<unsigned char>(c)));
-  for (const char* own : {"SCALEPAD.DTA", "SCALEPAD.BAK", "SCALEPAD.BKK", "EXAMPLE.DTA"})
+  for (const char* own : {kDatabaseName, kEditorBackupName, kMergeBackupName, kExampleName})
     if (leaf == own) return true;
   return false;
 }

@@ -17,7 +17,7 @@ DatedCsv DatedCsvText(const std::vector<std::string>& records) {
   csv.text = "date,weight_lb,weight_kg\r\n";
   for (std::string record : records) {
     record.resize(kRecordLength, ' ');
-    double pounds = ParseNumber(std::string_view(record).substr(10, 5));
+    double pounds = ParseNumber(WeightField(record));
     int day = DayFromRecordDate(record);
     if (pounds == 0) {
       ++csv.noWeightMarks;

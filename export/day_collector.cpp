@@ -36,7 +36,7 @@ int WholePounds(double value, WeightUnit unit, UnitCounts& counts) {
     ++counts.roundedPounds;
   }
   double whole = std::floor(value + 0.5);  // half up
-  if (!(whole >= kLowestPounds && whole <= kHighestPounds)) {
+  if (!WeightInRange(whole)) {
     ++counts.outOfRange;
     return 0;
   }

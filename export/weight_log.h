@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "database/record.h"
+
 enum class WeightUnit { Unknown, Kilograms, Pounds };
 
 // A calendar day as the number YYYYMMDD.
@@ -42,8 +44,6 @@ struct LogOptions {
   int today = 0;
 };
 
-constexpr int kLowestPounds = 90;
-constexpr int kHighestPounds = 500;
 constexpr int kFirstLogDay = 19800101;
 
 // Reads a CSV or TSV log as a stream: `next` gives the following piece of

@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "core/state.h"
 #include "core/prompts.h"
+#include "database/record.h"
 #include "install/install.h"
 #include "install/install_directory.h"
 #include "platform/control.h"
@@ -28,7 +29,7 @@ const std::array<const char*, kDistributionCount> distributionList = {
     "SCALEPAD.ICO", "SCALEPAD.PNG", "INSTALL.BAT",  "INSTALL.TXT",  "AUTOEXEC.ADD",
     "MENU.BAT",     "GRAPH.BAT",    "PROFILE.BAT",  "DAILY.BAT",    "MARY.BAT",
     "MULTIUSR.TXT", "WINDOWS.TXT",  "LINUX.TXT",    "UNINSTAL.TXT", "KEYS.TXT",
-    "SAMPLE.TXT",   "FILE_ID.DIZ",  "EXAMPLE.DTA",
+    "SAMPLE.TXT",   "FILE_ID.DIZ",  kExampleName,
 };
 
 namespace {

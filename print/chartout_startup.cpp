@@ -2,6 +2,7 @@
 // and print-and-store.
 #include <string>
 
+#include "database/record.h"
 #include "platform/bios_text.h"
 #include "platform/control.h"
 #include "platform/dos_errors.h"
@@ -21,8 +22,9 @@ std::string userNameRecord;
 
 namespace {
 
-const char* const kDatabase = "scalepad.dta";
-constexpr int kRecordLength = 15;
+const char* const kDatabase = kDatabaseName;
+// A driver's DOS base name: stored in the 10-byte field, read back as at most 8.
+constexpr std::size_t kDriverBaseLength = 8;
 
 // True when the database is there to be read. Opening a random-access file
 // would create a missing one, which must not happen to the user's directory.
@@ -53,8 +55,8 @@ void ReadPrinterSettings() {
   dos::GetRecord(1, 3, userNameRecord);
   dos::Close(1);
   record.resize(kRecordLength, ' ');
-  driverFile = TrimRight(record.substr(4, 8)) + ".PRD";
-  portCode = static_cast<unsigned char>(record[14]);
+  driverFile = TrimRight(record.substr(kDriverNameOffset, kDriverBaseLength)) + ".PRD";
+  portCode = static_cast<unsigned char>(record[kPortCodeOffset]);
 }
 
 bool SettingsValid() {
@@ -74,7 +76,8 @@ void StorePrinterSettings() {
   std::string fields = base;
   fields.resize(kRecordLength, ' ');
   fields.resize(14);
-  std::string updated = record.substr(0, 4) + fields.substr(0, 10) + static_cast<char>(portCode);
+  std::string updated =
+      std::string(GoalField(record)) + fields.substr(0, kDriverNameLength) + static_cast<char>(portCode);
   dos::PutRecord(1, 2, updated);
   dos::Close(1);
 }

@@ -151,7 +151,7 @@ void ToggleDatabase() {
     if (!savedDirectory.empty()) dos::ChangeDirectory(savedDirectory);
     ClaimDatabaseFolder();  // SAVEDIR.TMP is shared: it may name another copy's folder
   }
-  if (FileExists("SCALEPAD.DTA") == 1) {
+  if (FileExists(kDatabaseName) == 1) {
     OpenDatabase();
     LoadDatabase();
   }

@@ -8,6 +8,7 @@
 
 #include "core/state.h"
 #include "database/database.h"
+#include "database/number_text.h"
 #include "platform/dos_files.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
@@ -71,6 +72,30 @@ TEST_F(Records, LoadFillsTheTableFromTheRecords) {
   EXPECT_EQ(weights[2], 95);
   EXPECT_EQ(dayNumbers[1], 2721);
   EXPECT_EQ(dayNumbers[2], 2722);
+}
+
+// The fields of a weight record and of record 2, and records cut short (a
+// partly written last record): a field past the end is empty, never a fault.
+TEST(RecordFields, CutTheirBytesAndStayInsideAShortRecord) {
+  struct Case {
+    std::string record, date, weight, goal;
+  };
+  const Case cases[] = {
+      {"06-15-1995 150 ", "06-15-1995", " 150 ", "06-1"},
+      {"06-15-1995  95 ", "06-15-1995", "  95 ", "06-1"},
+      {"06-16-1995 0   ", "06-16-1995", " 0   ", "06-1"},
+      {" 150EPSON    A1", " 150EPSON ", "   A1", " 150"},
+      {"06-15-1995 15", "06-15-1995", " 15", "06-1"},
+      {"06-15", "06-15", "", "06-1"},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DateField(c.record), c.date) << '|' << c.record << '|';
+    EXPECT_EQ(WeightField(c.record), c.weight) << '|' << c.record << '|';
+    EXPECT_EQ(GoalField(c.record), c.goal) << '|' << c.record << '|';
+  }
+  EXPECT_EQ(ParseNumber(WeightField("06-15-1995  95 ")), 95);
+  EXPECT_EQ(ParseNumber(GoalField(" 90 EPSON    A1")), 90);
 }
 
 TEST_F(Records, RecordOneWrittenWithOrWithoutTheBlankReadsTheSame) {

@@ -126,10 +126,11 @@ void RemoveStaleFiles(const std::string& folder, time_t cutoff) {
     close(fd);
     return;
   }
+  const uid_t me = geteuid();
   while (dirent* entry = readdir(dir)) {
     struct stat st {};
     if (!StateFileName(entry->d_name) || fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_mtime < cutoff) unlinkat(fd, entry->d_name, 0);
+    if (S_ISREG(st.st_mode) && st.st_uid == me && st.st_mtime < cutoff) unlinkat(fd, entry->d_name, 0);
   }
   closedir(dir);
 }

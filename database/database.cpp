@@ -88,15 +88,26 @@ std::string WeightText(float weight) {
 void LoadDatabase() {
   OpenDatabase();
   lastRecordNumber = ReadLogicalEnd();
-  goalWeight = static_cast<float>(ParseNumber(GoalField(ReadRecord(2))));
-  userName = ReadRecord(3);
+  // The records up to the end are read in one piece and taken from memory
+  // as ReadRecord gives them: blanks past the end, a cut last record padded.
+  std::string bytes;
+  if (!dos::ReadBytes(kDatabaseFile, 0, static_cast<std::size_t>(lastRecordNumber) * kRecordLength, bytes))
+    bytes.clear();
+  auto record = [&bytes](int r) {
+    std::size_t at = static_cast<std::size_t>(r - 1) * kRecordLength;
+    std::string text = at < bytes.size() ? bytes.substr(at, kRecordLength) : std::string();
+    text.resize(kRecordLength, ' ');
+    return text;
+  };
+  goalWeight = static_cast<float>(ParseNumber(GoalField(record(2))));
+  userName = record(3);
   int count = lastRecordNumber - 3;
   weights.assign(static_cast<size_t>(count) + 1, 0.0f);
   dayNumbers.assign(static_cast<size_t>(count) + 1, 0.0f);
   for (int r = 4; r <= lastRecordNumber; ++r) {
-    std::string record = ReadRecord(r);
-    dayNumbers[r - 3] = date2number(DateField(record));
-    weights[r - 3] = static_cast<float>(ParseNumber(WeightField(record)));
+    std::string text = record(r);
+    dayNumbers[r - 3] = date2number(DateField(text));
+    weights[r - 3] = static_cast<float>(ParseNumber(WeightField(text)));
   }
   graphStartIndex = 1;
   recordCount = count;

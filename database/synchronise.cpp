@@ -1,6 +1,7 @@
 // Merging the database on a diskette into the local one, by date.
 #include "database/synchronise.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/prompts.h"
@@ -59,14 +60,30 @@ void ShowError(int row, const std::vector<std::string>& lines, int promptRow) {
   SetPanelColours();
 }
 
+// Records 1 .. 3 + `weights` of an open file in one read, for WeightRecord.
+std::string LeadingRecords(int file, int weights) {
+  std::string bytes;
+  if (weights > 0 && !dos::ReadBytes(file, 0, std::size_t(3 + weights) * kRecordLength, bytes)) bytes.clear();
+  return bytes;
+}
+
+// Record `number` of bytes read by LeadingRecords, as Record gives it.
+std::string WeightRecord(const std::string& bytes, int number) {
+  std::size_t at = std::size_t(number - 1) * kRecordLength;
+  return Padded(at < bytes.size() ? bytes.substr(at, kRecordLength) : std::string());
+}
+
 // The merged file's bytes; counts the records taken from the other database.
 std::string MergeRecords(int& outNext, int& addedCount) {
   int localLeft = RecordsToMerge(kLocalFile);
   int otherLeft = RecordsToMerge(kOtherFile);
+  const std::string localBytes = LeadingRecords(kLocalFile, localLeft);
+  const std::string otherBytes = LeadingRecords(kOtherFile, otherLeft);
   int localNext = 4, otherNext = 4;
   outNext = 4;
   addedCount = 0;
   std::string out = Padded("") + Record(kLocalFile, 2) + Padded(Trim(Record(kLocalFile, 3)));
+  out.reserve(out.size() + std::size_t(std::max(localLeft, 0) + std::max(otherLeft, 0)) * kRecordLength);
 
   boxRow = 12;
   messageLines[1] = "working on record     ";
@@ -89,8 +106,8 @@ std::string MergeRecords(int& outNext, int& addedCount) {
 
   while (localLeft > 0 && otherLeft > 0) {
     progress();
-    std::string local = Record(kLocalFile, localNext);
-    std::string other = Record(kOtherFile, otherNext);
+    std::string local = WeightRecord(localBytes, localNext);
+    std::string other = WeightRecord(otherBytes, otherNext);
     float d1 = date2number(DateField(local));
     float d2 = date2number(DateField(other));
     if (d2 == d1) {  // the same day on both: the local weight stands
@@ -110,11 +127,11 @@ std::string MergeRecords(int& outNext, int& addedCount) {
   }
   for (; localLeft > 0; --localLeft) {
     progress();
-    take(Record(kLocalFile, localNext++));
+    take(WeightRecord(localBytes, localNext++));
   }
   for (; otherLeft > 0; --otherLeft) {
     progress();
-    take(Record(kOtherFile, otherNext++));
+    take(WeightRecord(otherBytes, otherNext++));
     ++addedCount;
   }
   if (due != shown) show();

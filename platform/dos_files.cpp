@@ -321,7 +321,13 @@ bool LoadBlock(FileSlot& slot, std::int64_t offset) {
   std::int64_t size = BlockBytes(slot);
   std::int64_t start = offset / size * size;
   slot.blockValid = false;
-  if (!ReadAt(slot.fd, start, size_t(size), slot.block)) return false;
+  // Only the bytes the file holds are asked for: a short file is not read
+  // into a whole block's worth of memory.
+  std::int64_t wanted = size;
+  struct stat st {};
+  if (fstat(slot.fd, &st) == 0 && S_ISREG(st.st_mode))
+    wanted = std::clamp<std::int64_t>(std::int64_t(st.st_size) - start, 0, size);
+  if (!ReadAt(slot.fd, start, size_t(wanted), slot.block)) return false;
   slot.blockStart = start;
   slot.toEnd = std::int64_t(slot.block.size()) < size;
   slot.blockValid = true;

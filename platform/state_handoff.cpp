@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 namespace handoff {
@@ -126,10 +127,11 @@ void RemoveStaleFiles(const std::string& folder, time_t cutoff) {
     close(fd);
     return;
   }
+  const uid_t me = geteuid();
   while (dirent* entry = readdir(dir)) {
     struct stat st {};
     if (!StateFileName(entry->d_name) || fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_mtime < cutoff) unlinkat(fd, entry->d_name, 0);
+    if (S_ISREG(st.st_mode) && st.st_uid == me && st.st_mtime < cutoff) unlinkat(fd, entry->d_name, 0);
   }
   closedir(dir);
 }
@@ -204,8 +206,20 @@ void RemoveStaleStates() {
     struct stat st {};
     if (lstat(folder.c_str(), &st) == 0 && st.st_mtime < cutoff) abandoned.push_back(folder);
   }
-  for (const std::string& folder : folders) RemoveStaleFiles(folder, cutoff);
-  for (const std::string& folder : abandoned) rmdir(folder.c_str());
+  // The sweep touches only files a day old, which nothing else of the
+  // program uses: it runs beside the start, so a folder full of them does not
+  // hold the program up, and the program waits for it before it ends.
+  static std::thread sweep;
+  static bool joinAtEnd = false;
+  if (sweep.joinable()) sweep.join();
+  if (!joinAtEnd) std::atexit([] {
+    if (sweep.joinable()) sweep.join();
+  });
+  joinAtEnd = true;
+  sweep = std::thread([folders, abandoned, cutoff] {
+    for (const std::string& folder : folders) RemoveStaleFiles(folder, cutoff);
+    for (const std::string& folder : abandoned) rmdir(folder.c_str());
+  });
 }
 
 bool NewStateName(std::string& path, std::string& token, std::string& error) {

@@ -206,8 +206,7 @@ void Dispatch() {
       DisplayOff();
       SetPanelPalette();
       SetPanelColours();
-      EditWeightTable(3, 2, 4, 1);
-      LoadDatabase();
+      EditWeightTable(3, 2, 4, 1);  // the next pass loads what it left
       return;
     case kWeightsProfile:
       LoadDatabase();

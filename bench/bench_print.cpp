@@ -1,8 +1,12 @@
-// Sizes of a printed daily graph in each printer language, beside what
-// Ghostscript writes for the same page: "SCALEPAD G" headless on a year of
-// weights, "P", the stored driver confirmed, the job written into a file;
-// Ghostscript reads the PostScript job and writes its own PostScript, PDF,
-// PCL (LaserJet 4 at 300 dpi), ESC/P and PNG of the page.
+// Sizes of a printed daily graph in each printer language, beside what a
+// peer writes for the same picture: "SCALEPAD G" headless on a year of
+// weights, "P", the stored driver confirmed, the job written into a file.
+// Ghostscript reads the PostScript job and writes its own PDF, PCL
+// (LaserJet 4 at 300 dpi) and ESC/P of the page. The PostScript and PNG
+// peers encode the very pixels of ours with netpbm: the PostScript page's
+// 640x480 picture (read back from its rectangles) as pnmtops's run-length
+// image on the same Letter page, and the PNG job's picture by pnmtopng at
+// its best compression. The PostScript peer leaves out the footer line.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -71,6 +76,56 @@ long long Ghostscript(const std::string& options, const std::string& in, const s
   return std::system(command.c_str()) == 0 ? Size(out) : -1;
 }
 
+long long Shell(const std::string& command, const std::string& out) {
+  return std::system((command + " 2>/dev/null").c_str()) == 0 ? Size(out) : -1;
+}
+
+// The picture our PostScript page draws: every "x y width height r" of its
+// 640x480 grid filled, as a plain PBM; false when the job has no marks.
+bool PostScriptPicture(const std::string& job, const std::string& pbm) {
+  std::ifstream in(job, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr int kWidth = 640, kHeight = 480;
+  std::vector<char> black(kWidth * kHeight, 0);
+  static const std::regex mark(R"((\d+) (\d+) (\d+) (\d+) r)");
+  int marks = 0;
+  for (std::sregex_iterator m(text.begin(), text.end(), mark), end; m != end; ++m, ++marks) {
+    int x = std::stoi((*m)[1]), y = std::stoi((*m)[2]), w = std::stoi((*m)[3]), h = std::stoi((*m)[4]);
+    for (int row = y; row < y + h && row < kHeight; ++row)
+      for (int column = x; column < x + w && column < kWidth; ++column) black[row * kWidth + column] = 1;
+  }
+  std::ofstream out(pbm, std::ios::binary);
+  out << "P1\n" << kWidth << " " << kHeight << "\n";
+  for (int row = 0; row < kHeight; ++row) {
+    for (int column = 0; column < kWidth; ++column) out << (black[row * kWidth + column] ? '1' : '0');
+    out << '\n';
+  }
+  return marks > 0 && static_cast<bool>(out);
+}
+
+// netpbm's run-length PostScript of the same picture, placed as ours is on
+// landscape Letter; -1 when it fails.
+long long PostScriptPeer(const std::string& job, const std::string& root) {
+  std::string pbm = root + "/ps-picture.pbm", out = root + "/peer-PSLTR";
+  if (!PostScriptPicture(job, pbm)) return -1;
+  return Shell("pnmtops -rle -noturn -nocenter -width=11 -height=8.5 -imagewidth=10.207 '" + pbm + "' > '" + out + "'",
+               out);
+}
+
+// pnmtopng's PNG of the same pixels as our PNG job, checked to decode to
+// them; -1 when it fails or they differ.
+long long PngPeer(const std::string& job, const std::string& root) {
+  std::string pnm = root + "/png-picture.pnm", out = root + "/peer-PNG", back = root + "/peer-PNG.pnm";
+  if (Shell("pngtopnm '" + job + "' > '" + pnm + "'", pnm) <= 0) return -1;
+  long long size = Shell("pnmtopng -compression 9 '" + pnm + "' > '" + out + "'", out);
+  if (size <= 0 || Shell("pngtopnm '" + out + "' > '" + back + "'", back) <= 0) return -1;
+  if (std::system(("cmp -s '" + pnm + "' '" + back + "'").c_str()) != 0) {
+    std::fprintf(stderr, "the PNG peer's pixels differ from ours\n");
+    return -1;
+  }
+  return size;
+}
+
 }  // namespace
 
 int main() {
@@ -89,25 +144,28 @@ int main() {
   struct Case {
     const char* what;
     const char* driver;
-    const char* ghostscript;  // device options for the same page
+    const char* ghostscript;  // device options for the same page; null: a netpbm peer
   } cases[] = {
-      {"PostScript, Letter", "PSLTR", "-sDEVICE=ps2write"},
+      {"PostScript, Letter", "PSLTR", nullptr},
       {"PDF, Letter", "PDFLTR", "-sDEVICE=pdfwrite"},
       {"PCL 300 dpi, modes 2+3", "PCLC300", "-sDEVICE=ljet4 -r300"},
       {"PCL 300 dpi, plain", "PCL300", "-sDEVICE=ljet4 -r300"},
       {"ESC/P 9-pin 240x72", "EP9HI", "-sDEVICE=epson -r240x72"},
       {"ESC/P 24-pin 360x180", "EP24HI", "-sDEVICE=epson -r360x180"},
-      // The picture alone: the 8 by 5.8 inch image at 160 dpi.
-      {"PNG 1280 x 928", "PNG1280",
-       "-sDEVICE=pngmono -r160 -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=576 -dDEVICEHEIGHTPOINTS=417.6 "
-       "-c '<< /PageOffset [-18 -302.4] >> setpagedevice' -f"},
+      {"PNG 1280 x 928", "PNG1280", nullptr},
   };
-  std::printf("%-22s %12s %12s %8s\n", "page", "SCALEPAD", "Ghostscript", "ratio");
+  std::printf("%-22s %12s %12s %8s  %s\n", "page", "SCALEPAD", "peer", "ratio", "peer's writer");
   for (const Case& c : cases) {
     std::string job = PrintGraph(root, c.driver);
     long long ours = job.empty() ? -1 : Size(job);
-    long long theirs = Ghostscript(c.ghostscript, postscript, root + "/gs-" + c.driver);
-    std::printf("%-22s %12lld %12lld %8.2f\n", c.what, ours, theirs, theirs > 0 ? double(ours) / theirs : 0.0);
+    const bool gs = c.ghostscript != nullptr, png = std::string(c.driver) == "PNG1280";
+    const char* peer = gs ? "Ghostscript" : png ? "netpbm pnmtopng -compression 9" : "netpbm pnmtops -rle";
+    long long theirs = gs            ? Ghostscript(c.ghostscript, postscript, root + "/gs-" + c.driver)
+                       : job.empty() ? -1
+                       : png         ? PngPeer(job, root)
+                                     : PostScriptPeer(job, root);
+    std::printf("%-22s %12lld %12lld %8.2f  %s\n", c.what, ours, theirs, theirs > 0 ? double(ours) / theirs : 0.0,
+                peer);
     std::fflush(stdout);
   }
   if (!std::getenv("BENCH_KEEP")) fs::remove_all(root);

@@ -1,10 +1,12 @@
-// Cost of the video adapter's hot paths: presenting a frame from the planes
-// and filling the whole screen.
+// Cost of the video adapter's hot paths: presenting a frame from the planes,
+// filling the whole screen and writing a snapshot of it.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/bios_text.h"
+#include "platform/snapshot.h"
 #include "platform/vga.h"
 
 namespace {
@@ -56,6 +58,24 @@ void PrintFullTextScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(PrintFullTextScreen)->Unit(benchmark::kMicrosecond);
+
+// A graphics screen and a text screen as the headless backend writes them
+// (PNG and text), into the temporary folder.
+void WriteScreenSnapshot(benchmark::State& state) {
+  if (state.range(0) == 0x12) {
+    SetUpGraphics();
+    bios::SetCursor(1, 1);
+    bios::Print("Weight log");
+  } else {
+    vga::SetMode(3);
+    for (auto& cell : vga::TextCells()) cell = {static_cast<std::uint8_t>('A'), 0x17};
+  }
+  const std::string path = (std::filesystem::temp_directory_path() / "bench_video_snapshot").string();
+  for (auto _ : state)
+    if (!WriteSnapshot(path)) state.SkipWithError("the snapshot could not be written");
+  for (const char* extension : {".png", ".txt"}) std::filesystem::remove(path + extension);
+}
+BENCHMARK(WriteScreenSnapshot)->Arg(0x12)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

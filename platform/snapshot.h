@@ -1,5 +1,6 @@
 // A picture of the screen for tests and the headless backend: PATH.png holds
-// exactly what vga::RenderFrame gives (640x480, or 640x400 in text mode);
+// exactly what vga::RenderFrame gives (640x480, or 640x400 in text mode),
+// as 4-bit palette indices (full colour for a frame of more than 16 colours);
 // PATH.txt holds the character read in each text cell (bios::ReadCharacter,
 // and for a cell that fails it the reading without the underline row of hot
 // letters), one line per text row (30 in the graphics mode, 25 in text

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "platform/backend.h"
@@ -447,6 +448,30 @@ TEST_F(SnapshotTest, TextScreenIs640x400With25Rows) {
   for (int row = 2; row <= 24; ++row) expected += "\n";
   expected += std::string(79, ' ') + "\u2192\n";
   EXPECT_EQ(ReadText(folder + "/shot.txt"), expected);
+}
+
+// The screen's 16 colours fit a 4-bit palette: the picture is written as one
+// and still decodes to the frame, whatever the palette and DAC hold.
+TEST_F(SnapshotTest, SixteenColoursAreWrittenAsAFourBitPaletteOfTheSamePixels) {
+  for (int a = 0; a < 16; ++a) {
+    vga::SetPalette(a, 63 - a * 3);
+    vga::SetDac(63 - a * 3, a * 4, 63 - a * 4, (a * 23) % 64);
+    vga::FillRectangle(a * 40, 0, a * 40 + 39, 479, a);
+  }
+  for (int y = 0; y < 480; y += 7) vga::Line(0, y, 639, 479 - y, y % 16);
+  vga::PutPixel(639, 479, 9);  // the last pixel of an odd row end
+  ASSERT_TRUE(WriteSnapshot(folder + "/shot"));
+
+  const std::string bytes = ReadText(folder + "/shot.png");
+  ASSERT_GT(bytes.size(), 26u);
+  EXPECT_EQ(bytes[24], 4) << "bit depth";
+  EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_PALETTE);
+  int width, height;
+  std::vector<std::uint32_t> pixels, frame(640 * 480);
+  ASSERT_TRUE(ReadPng(folder + "/shot.png", width, height, pixels));
+  vga::RenderFrame(frame, true);
+  EXPECT_EQ(std::set<std::uint32_t>(frame.begin(), frame.end()).size(), 16u);
+  EXPECT_EQ(pixels, frame);
 }
 
 TEST_F(SnapshotTest, UnwritableFolderFails) {

@@ -15,11 +15,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/case_folder.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -29,9 +28,6 @@ using namespace testing_support;
 
 const fs::path kCases = SCALEPAD_CASES;
 const fs::path kActual = SCALEPAD_CASES_ACTUAL;
-// The distribution files that a case with "install = dist" gets in C:\BRODMARK\SCALEPAD.
-const std::vector<std::string> kDistribution = {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"};
-const std::string kInstall = "C/BRODMARK/SCALEPAD/";
 
 std::vector<std::string> CaseNames() {
   std::vector<std::string> names;
@@ -41,68 +37,13 @@ std::vector<std::string> CaseNames() {
   return names;
 }
 
-// case.txt: "key = value" lines; blank lines and lines starting with # skipped.
-// Every line that is not a known setting with an allowed value is a problem
-// naming its line, so a misspelt setting can never be ignored.
-struct Settings {
-  std::map<std::string, std::string> values;
-  std::vector<std::string> problems;
-};
-
-// The settings a case may give, with the values allowed ("" = any value).
-const std::map<std::string, std::string> kKnownSettings = {
-    {"program", ""}, {"arguments", ""}, {"directory", ""}, {"date", ""},
-    {"mouse", "none"}, {"pictures", ""}, {"install", "dist"}};
-
 std::string Trim(std::string s) {
-  s.erase(0, s.find_first_not_of(" \t\r\n"));
-  s.erase(s.find_last_not_of(" \t\r\n") + 1);
+  s.erase(0, s.find_first_not_of(" \n"));
+  s.erase(s.find_last_not_of(" \n") + 1);
   return s;
 }
 
-Settings ReadSettings(const fs::path& file) {
-  Settings settings;
-  std::istringstream in(ReadFile(file.string()));
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (Trim(line).empty() || line[0] == '#') continue;
-    const std::string where = file.string() + " line " + std::to_string(number) + ": ";
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos) {
-      settings.problems.push_back(where + "not a setting: " + line);
-      continue;
-    }
-    const std::string key = Trim(line.substr(0, equals)), value = Trim(line.substr(equals + 1));
-    const auto known = kKnownSettings.find(key);
-    if (known == kKnownSettings.end() && !key.starts_with("SCALEPAD_"))
-      settings.problems.push_back(where + "unknown setting \"" + key + "\"");
-    else if (known != kKnownSettings.end() && !known->second.empty() && value != known->second)
-      settings.problems.push_back(where + "setting \"" + key + "\" takes only \"" + known->second + "\", not \"" +
-                                  value + "\"");
-    else if (settings.values.count(key) != 0)
-      settings.problems.push_back(where + "setting \"" + key + "\" given twice");
-    else
-      settings.values[key] = value;
-  }
-  return settings;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-// Every file under `root` by its path relative to it, with its bytes.
-using Tree = std::map<std::string, std::string>;
-Tree ReadTree(const fs::path& root) {
-  Tree tree;
-  if (!fs::exists(root)) return tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) tree[fs::relative(entry.path(), root).string()] = ReadFile(entry.path().string());
-  return tree;
-}
+using Tree = FileTree;
 
 void WriteTree(const fs::path& root, const Tree& tree) {
   fs::remove_all(root);
@@ -111,14 +52,6 @@ void WriteTree(const fs::path& root, const Tree& tree) {
     fs::create_directories((root / name).parent_path());
     WriteFile((root / name).string(), bytes);
   }
-}
-
-// A DOS folder "C:\USER" as a path under the drives' root ("C/USER").
-std::string HostFolder(const std::string& dos) {
-  std::string path(1, dos.at(0));
-  std::string rest = dos.substr(2);
-  std::replace(rest.begin(), rest.end(), '\\', '/');
-  return path + rest;
 }
 
 // What a run leaves, in the layout of a case's expected folder.
@@ -133,54 +66,30 @@ struct Outcome {
   }
 };
 
-Outcome Replay(const fs::path& folder, std::map<std::string, std::string> settings) {
+Outcome Replay(const fs::path& folder, const std::map<std::string, std::string>& settings) {
   TempDir work;
-  const fs::path drives = fs::path(work.path()) / "drives", shots = fs::path(work.path()) / "shots",
-                 printed = fs::path(work.path()) / "printed";
-  fs::copy(folder / "drives", drives, fs::copy_options::recursive);
-  fs::create_directories(shots);
-  fs::create_directories(printed);
-  const bool withDistribution = settings["install"] == "dist";
-  if (withDistribution)
-    for (const std::string& file : kDistribution)
-      WriteFile((drives / (kInstall + file)).string(), ReadFile(DistPath(file)));
-
-  ProgramRun run;
-  if (!settings["program"].empty()) run.program = settings["program"];
-  run.arguments = Words(settings["arguments"]);
-  run.workingDirectory = (drives / HostFolder(settings["directory"].empty() ? "C:\\" : settings["directory"])).string();
-  fs::create_directories(run.workingDirectory);
-  for (const auto& drive : fs::directory_iterator(drives))
-    run.drives[drive.path().filename().string().at(0)] = drive.path().string();
-  run.script = ReadFile((folder / "script.txt").string());
-  run.snapshots = shots.string();
-  run.date = settings["date"];
-  run.mouse = settings["mouse"] != "none";
-  // A value "@NAME" is the file NAME in the run's printed folder.
-  for (const auto& [key, value] : settings)
-    if (key.starts_with("SCALEPAD_"))
-      run.environment[key] = value.starts_with("@") ? (printed / value.substr(1)).string() : value;
+  const ProgramRun run = PrepareCase(folder.string(), settings, work.path());
   RunResult result = RunHeadless(run, 60);
 
+  const fs::path shots = run.snapshots, printed = fs::path(work.path()) / "printed";
   Outcome outcome;
   for (const auto& entry : fs::directory_iterator(shots))
     if (entry.path().extension() == ".txt")
       outcome.screens[entry.path().filename().string()] = ReadFile(entry.path().string());
-  for (const std::string& name : Words(settings["pictures"])) {
+  for (const std::string& name : CasePictures(settings)) {
     const std::string png = (shots / (name + ".png")).string();
     outcome.screens[name + ".png"] = FileExists(png) ? ReadFile(png) : "";
   }
-  outcome.drives = ReadTree(drives);
-  if (withDistribution)
-    for (const std::string& file : kDistribution) outcome.drives.erase(kInstall + file);
-  outcome.printed = ReadTree(printed);
+  outcome.drives = CaseDrivesLeft((fs::path(work.path()) / "drives").string(), settings);
+  outcome.printed = ReadFileTree(printed.string());
   outcome.status = std::to_string(result.status) + "\n";
   outcome.log = result.standardError;
   return outcome;
 }
 
 Outcome Read(const fs::path& folder) {
-  return {ReadTree(folder / "screens"), ReadTree(folder / "drives"), ReadTree(folder / "printed"),
+  return {ReadFileTree((folder / "screens").string()), ReadFileTree((folder / "drives").string()),
+          ReadFileTree((folder / "printed").string()),
           FileExists((folder / "status.txt").string()) ? ReadFile((folder / "status.txt").string()) : "", ""};
 }
 
@@ -266,7 +175,7 @@ void CompareTrees(const char* what, const Tree& actual, const Tree& want, const 
 // what differs is written to `actualFolder`. Gives every problem found, none
 // when the case passes. A case whose settings have a problem is not run.
 std::vector<std::string> PlayCase(const fs::path& folder, const fs::path& actualFolder) {
-  const Settings settings = ReadSettings(folder / "case.txt");
+  const CaseSettings settings = ReadCaseSettings((folder / "case.txt").string());
   if (!settings.problems.empty()) return settings.problems;
   const Outcome actual = Replay(folder, settings.values), expected = Read(folder / "expected");
   std::vector<std::string> problems;
@@ -293,7 +202,7 @@ class Case : public ::testing::TestWithParam<std::string> {};
 TEST_P(Case, ReplaysAsRecorded) {
   const fs::path folder = kCases / GetParam();
   if (Rebaselining()) {
-    const Settings settings = ReadSettings(folder / "case.txt");
+    const CaseSettings settings = ReadCaseSettings((folder / "case.txt").string());
     for (const std::string& problem : settings.problems) ADD_FAILURE() << problem;
     if (!settings.problems.empty()) return;
     Write(folder / "expected", Replay(folder, settings.values));
@@ -346,7 +255,7 @@ TEST(CaseRunner, OneChangedPixelIsNamedAndBothPicturesAreWritten) {
   const fs::path folder = fs::path(work.path()) / "case", actualFolder = fs::path(work.path()) / "actual";
   MakeCase(folder, "directory = C:\\USER\ndate = 06-16-1995\nmouse = none\npictures = intro\n",
            "snapshot intro\n");
-  Write(folder / "expected", Replay(folder, ReadSettings(folder / "case.txt").values));
+  Write(folder / "expected", Replay(folder, ReadCaseSettings((folder / "case.txt").string()).values));
   ASSERT_EQ(PlayCase(folder, actualFolder), std::vector<std::string>{}) << "the recorded case replays as recorded";
 
   const fs::path png = folder / "expected" / "screens" / "intro.png";

@@ -29,14 +29,6 @@ using namespace testing_support;
 const fs::path kCases = SCALEPAD_CASES;
 const fs::path kActual = SCALEPAD_CASES_ACTUAL;
 
-std::vector<std::string> CaseNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kCases))
-    if (fs::exists(entry.path() / "case.txt")) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string Trim(std::string s) {
   s.erase(0, s.find_first_not_of(" \n"));
   s.erase(s.find_last_not_of(" \n") + 1);
@@ -211,7 +203,7 @@ TEST_P(Case, ReplaysAsRecorded) {
   for (const std::string& problem : PlayCase(folder, kActual / GetParam())) ADD_FAILURE() << problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Case, ::testing::ValuesIn(CaseNames()),
+INSTANTIATE_TEST_SUITE_P(Cases, Case, ::testing::ValuesIn(CaseNames(kCases.string())),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // The runner's own strictness, on small cases made here in a temporary folder.

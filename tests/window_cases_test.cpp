@@ -6,7 +6,6 @@
 // case's recorded files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -22,14 +21,6 @@ namespace fs = std::filesystem;
 using namespace testing_support;
 
 const fs::path kCases = SCALEPAD_CASES;
-
-std::vector<std::string> CaseNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kCases))
-    if (fs::exists(entry.path() / "case.txt")) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The script's keys and snapshots as window steps; a wait needs no step (the
 // window settles after every key). Any other line is a problem.
@@ -115,7 +106,7 @@ TEST_P(WindowCase, TheWindowPlaysTheCaseAsRecorded) {
   ExpectSameFiles("print", ReadFileTree(windowWork + "/printed"), ReadFileTree((expected / "printed").string()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowCase, ::testing::ValuesIn(CaseNames()),
+INSTANTIATE_TEST_SUITE_P(Cases, WindowCase, ::testing::ValuesIn(CaseNames(kCases.string())),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

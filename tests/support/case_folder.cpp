@@ -45,6 +45,14 @@ std::string Setting(const std::map<std::string, std::string>& settings, const st
 
 }  // namespace
 
+std::vector<std::string> CaseNames(const std::string& cases) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(cases))
+    if (fs::exists(entry.path() / "case.txt")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 CaseSettings ReadCaseSettings(const std::string& caseTxt) {
   CaseSettings settings;
   std::istringstream in(ReadFile(caseTxt));

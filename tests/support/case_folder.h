@@ -11,6 +11,9 @@
 
 namespace testing_support {
 
+// The folders under `cases` that hold a case.txt, sorted by name.
+std::vector<std::string> CaseNames(const std::string& cases);
+
 // case.txt: "key = value" lines; blank lines and lines starting with # are
 // skipped. Every line that is not a known setting with an allowed value is a
 // problem naming the file and its line, so a misspelt setting is never ignored.

@@ -3,16 +3,22 @@
 // exactly with the ones recorded there (the folder's README.md tells its
 // layout). On a difference the actual output is written to the build tree;
 // SCALEPAD_REBASELINE=1 records the actual output as the new expectation.
+// The runner is strict: a setting it does not know fails the case, and a
+// picture that differs is named by its first differing pixel.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/case_folder.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -22,56 +28,14 @@ using namespace testing_support;
 
 const fs::path kCases = SCALEPAD_CASES;
 const fs::path kActual = SCALEPAD_CASES_ACTUAL;
-// The distribution files that a case with "install = dist" gets in C:\BRODMARK\SCALEPAD.
-const std::vector<std::string> kDistribution = {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"};
-const std::string kInstall = "C/BRODMARK/SCALEPAD/";
 
-std::vector<std::string> CaseNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kCases))
-    if (fs::exists(entry.path() / "case.txt")) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+std::string Trim(std::string s) {
+  s.erase(0, s.find_first_not_of(" \n"));
+  s.erase(s.find_last_not_of(" \n") + 1);
+  return s;
 }
 
-// case.txt: "key = value" lines; blank lines and lines starting with # skipped.
-std::map<std::string, std::string> ReadSettings(const fs::path& file) {
-  std::map<std::string, std::string> settings;
-  std::istringstream in(ReadFile(file.string()));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::size_t equals = line.find('=');
-    if (equals == std::string::npos) {
-      ADD_FAILURE() << file << ": not a setting: " << line;
-      continue;
-    }
-    auto trim = [](std::string s) {
-      s.erase(0, s.find_first_not_of(' '));
-      s.erase(s.find_last_not_of(' ') + 1);
-      return s;
-    };
-    settings[trim(line.substr(0, equals))] = trim(line.substr(equals + 1));
-  }
-  return settings;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-// Every file under `root` by its path relative to it, with its bytes.
-using Tree = std::map<std::string, std::string>;
-Tree ReadTree(const fs::path& root) {
-  Tree tree;
-  if (!fs::exists(root)) return tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) tree[fs::relative(entry.path(), root).string()] = ReadFile(entry.path().string());
-  return tree;
-}
+using Tree = FileTree;
 
 void WriteTree(const fs::path& root, const Tree& tree) {
   fs::remove_all(root);
@@ -80,14 +44,6 @@ void WriteTree(const fs::path& root, const Tree& tree) {
     fs::create_directories((root / name).parent_path());
     WriteFile((root / name).string(), bytes);
   }
-}
-
-// A DOS folder "C:\USER" as a path under the drives' root ("C/USER").
-std::string HostFolder(const std::string& dos) {
-  std::string path(1, dos.at(0));
-  std::string rest = dos.substr(2);
-  std::replace(rest.begin(), rest.end(), '\\', '/');
-  return path + rest;
 }
 
 // What a run leaves, in the layout of a case's expected folder.
@@ -102,54 +58,30 @@ struct Outcome {
   }
 };
 
-Outcome Replay(const fs::path& folder, std::map<std::string, std::string> settings) {
+Outcome Replay(const fs::path& folder, const std::map<std::string, std::string>& settings) {
   TempDir work;
-  const fs::path drives = fs::path(work.path()) / "drives", shots = fs::path(work.path()) / "shots",
-                 printed = fs::path(work.path()) / "printed";
-  fs::copy(folder / "drives", drives, fs::copy_options::recursive);
-  fs::create_directories(shots);
-  fs::create_directories(printed);
-  const bool withDistribution = settings["install"] == "dist";
-  if (withDistribution)
-    for (const std::string& file : kDistribution)
-      WriteFile((drives / (kInstall + file)).string(), ReadFile(DistPath(file)));
-
-  ProgramRun run;
-  if (!settings["program"].empty()) run.program = settings["program"];
-  run.arguments = Words(settings["arguments"]);
-  run.workingDirectory = (drives / HostFolder(settings["directory"].empty() ? "C:\\" : settings["directory"])).string();
-  fs::create_directories(run.workingDirectory);
-  for (const auto& drive : fs::directory_iterator(drives))
-    run.drives[drive.path().filename().string().at(0)] = drive.path().string();
-  run.script = ReadFile((folder / "script.txt").string());
-  run.snapshots = shots.string();
-  run.date = settings["date"];
-  run.mouse = settings["mouse"] != "none";
-  // A value "@NAME" is the file NAME in the run's printed folder.
-  for (const auto& [key, value] : settings)
-    if (key.starts_with("SCALEPAD_"))
-      run.environment[key] = value.starts_with("@") ? (printed / value.substr(1)).string() : value;
+  const ProgramRun run = PrepareCase(folder.string(), settings, work.path());
   RunResult result = RunHeadless(run, 60);
 
+  const fs::path shots = run.snapshots, printed = fs::path(work.path()) / "printed";
   Outcome outcome;
   for (const auto& entry : fs::directory_iterator(shots))
     if (entry.path().extension() == ".txt")
       outcome.screens[entry.path().filename().string()] = ReadFile(entry.path().string());
-  for (const std::string& name : Words(settings["pictures"])) {
+  for (const std::string& name : CasePictures(settings)) {
     const std::string png = (shots / (name + ".png")).string();
     outcome.screens[name + ".png"] = FileExists(png) ? ReadFile(png) : "";
   }
-  outcome.drives = ReadTree(drives);
-  if (withDistribution)
-    for (const std::string& file : kDistribution) outcome.drives.erase(kInstall + file);
-  outcome.printed = ReadTree(printed);
+  outcome.drives = CaseDrivesLeft((fs::path(work.path()) / "drives").string(), settings);
+  outcome.printed = ReadFileTree(printed.string());
   outcome.status = std::to_string(result.status) + "\n";
   outcome.log = result.standardError;
   return outcome;
 }
 
 Outcome Read(const fs::path& folder) {
-  return {ReadTree(folder / "screens"), ReadTree(folder / "drives"), ReadTree(folder / "printed"),
+  return {ReadFileTree((folder / "screens").string()), ReadFileTree((folder / "drives").string()),
+          ReadFileTree((folder / "printed").string()),
           FileExists((folder / "status.txt").string()) ? ReadFile((folder / "status.txt").string()) : "", ""};
 }
 
@@ -161,16 +93,95 @@ void Write(const fs::path& folder, const Outcome& outcome) {
   WriteFile((folder / "status.txt").string(), outcome.status);
 }
 
-// Names every file that is missing, extra or different.
-void ExpectSame(const char* what, const Tree& actual, const Tree& want) {
+// A PNG's pixels as 0xRRGGBB, row by row; nothing when it cannot be read.
+struct Picture {
+  unsigned width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+std::optional<Picture> DecodePicture(const std::string& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  Picture picture{image.width, image.height, {}};
+  picture.pixels.reserve(std::size_t(image.width) * image.height);
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    picture.pixels.push_back(std::uint32_t(rgb[i]) << 16 | std::uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+  return picture;
+}
+
+std::string ColourName(std::uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", unsigned(rgb & 0xFFFFFF));
+  return text;
+}
+
+// Where two pictures first part: the pixel and its two colours, or their
+// sizes, or which one is not a picture.
+std::string PictureDifference(const std::string& actualBytes, const std::string& expectedBytes) {
+  const std::optional<Picture> actual = DecodePicture(actualBytes), expected = DecodePicture(expectedBytes);
+  if (!expected) return "the expected picture is not a readable PNG";
+  if (!actual) return actualBytes.empty() ? "the picture was not taken" : "the picture taken is not a readable PNG";
+  if (actual->width != expected->width || actual->height != expected->height)
+    return "the picture is " + std::to_string(actual->width) + "x" + std::to_string(actual->height) + ", expected " +
+           std::to_string(expected->width) + "x" + std::to_string(expected->height);
+  for (std::size_t i = 0; i < actual->pixels.size(); ++i)
+    if (actual->pixels[i] != expected->pixels[i])
+      return "first differing pixel (" + std::to_string(i % actual->width) + ", " + std::to_string(i / actual->width) +
+             "): expected " + ColourName(expected->pixels[i]) + ", now " + ColourName(actual->pixels[i]);
+  return "the files differ but their pixels are the same";
+}
+
+// Names every file that is missing, extra or different; a picture that
+// differs is named by its first differing pixel, and both pictures are
+// written to `pictures` as NAME.expected.png and NAME.actual.png.
+void CompareTrees(const char* what, const Tree& actual, const Tree& want, const fs::path& pictures,
+                  std::vector<std::string>& problems) {
   for (const auto& [name, bytes] : want) {
     auto it = actual.find(name);
-    if (it == actual.end()) ADD_FAILURE() << what << " " << name << " is missing";
-    else if (it->second != bytes)
-      ADD_FAILURE() << what << " " << name << " differs" << (name.ends_with(".txt") ? ", now:\n" + it->second : "");
+    if (it == actual.end()) {
+      problems.push_back(std::string(what) + " " + name + " is missing");
+    } else if (it->second != bytes && name.ends_with(".png")) {
+      const std::string stem = name.substr(0, name.size() - 4);
+      fs::create_directories(pictures);
+      WriteFile((pictures / (stem + ".expected.png")).string(), bytes);
+      WriteFile((pictures / (stem + ".actual.png")).string(), it->second);
+      problems.push_back(std::string(what) + " " + name + " differs: " + PictureDifference(it->second, bytes) +
+                         "; both pictures are in " + pictures.string());
+    } else if (it->second != bytes) {
+      problems.push_back(std::string(what) + " " + name + " differs" +
+                         (name.ends_with(".txt") ? ", now:\n" + it->second : ""));
+    }
   }
   for (const auto& entry : actual)
-    if (want.count(entry.first) == 0) ADD_FAILURE() << what << " " << entry.first << " was not expected";
+    if (want.count(entry.first) == 0) problems.push_back(std::string(what) + " " + entry.first + " was not expected");
+}
+
+// Replays the case in `folder` and compares it with its expected folder;
+// what differs is written to `actualFolder`. Gives every problem found, none
+// when the case passes. A case whose settings have a problem is not run.
+std::vector<std::string> PlayCase(const fs::path& folder, const fs::path& actualFolder) {
+  const CaseSettings settings = ReadCaseSettings((folder / "case.txt").string());
+  if (!settings.problems.empty()) return settings.problems;
+  const Outcome actual = Replay(folder, settings.values), expected = Read(folder / "expected");
+  std::vector<std::string> problems;
+  fs::remove_all(actualFolder);
+  const bool same = actual.Same(expected);
+  if (!same) Write(actualFolder, actual);
+  if (actual.status != expected.status)
+    problems.push_back("exit status " + Trim(actual.status) + ", expected " + Trim(expected.status) + "\n" +
+                       actual.log);
+  CompareTrees("screen", actual.screens, expected.screens, actualFolder / "pictures", problems);
+  CompareTrees("file", actual.drives, expected.drives, actualFolder / "pictures", problems);
+  CompareTrees("print", actual.printed, expected.printed, actualFolder / "pictures", problems);
+  if (!same) problems.push_back("the actual output is in " + actualFolder.string());
+  return problems;
 }
 
 bool Rebaselining() {
@@ -181,26 +192,92 @@ bool Rebaselining() {
 class Case : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Case, ReplaysAsRecorded) {
-  const fs::path folder = kCases / GetParam(), expectedFolder = folder / "expected",
-                 actualFolder = kActual / GetParam();
-  const Outcome actual = Replay(folder, ReadSettings(folder / "case.txt"));
+  const fs::path folder = kCases / GetParam();
   if (Rebaselining()) {
-    Write(expectedFolder, actual);
-    GTEST_SKIP() << "recorded the run as the expectation in " << expectedFolder;
+    const CaseSettings settings = ReadCaseSettings((folder / "case.txt").string());
+    for (const std::string& problem : settings.problems) ADD_FAILURE() << problem;
+    if (!settings.problems.empty()) return;
+    Write(folder / "expected", Replay(folder, settings.values));
+    GTEST_SKIP() << "recorded the run as the expectation in " << folder / "expected";
   }
-  const Outcome expected = Read(expectedFolder);
-  EXPECT_EQ(actual.status, expected.status) << actual.log;
-  ExpectSame("screen", actual.screens, expected.screens);
-  ExpectSame("file", actual.drives, expected.drives);
-  ExpectSame("print", actual.printed, expected.printed);
-  fs::remove_all(actualFolder);
-  if (!actual.Same(expected)) {
-    Write(actualFolder, actual);
-    ADD_FAILURE() << "the actual output is in " << actualFolder;
+  for (const std::string& problem : PlayCase(folder, kActual / GetParam())) ADD_FAILURE() << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Case, ::testing::ValuesIn(CaseNames(kCases.string())),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The runner's own strictness, on small cases made here in a temporary folder.
+
+// A case folder: its settings, its script, and an empty drive C.
+void MakeCase(const fs::path& folder, const std::string& settings, const std::string& script) {
+  fs::create_directories(folder / "drives" / "C");
+  WriteFile((folder / "case.txt").string(), settings);
+  WriteFile((folder / "script.txt").string(), script);
+}
+
+bool AnyContains(const std::vector<std::string>& problems, const std::string& text) {
+  return std::any_of(problems.begin(), problems.end(),
+                     [&](const std::string& p) { return p.find(text) != std::string::npos; });
+}
+
+TEST(CaseRunner, ASettingItDoesNotTakeFailsTheCaseNamingItsLine) {
+  struct Row {
+    std::string line, named;
+  };
+  const std::vector<Row> rows = {
+      {"picturs = intro", "line 3: unknown setting \"picturs\""},
+      {"Date = 06-16-1995", "line 3: unknown setting \"Date\""},
+      {"mouse = off", "line 3: setting \"mouse\" takes only \"none\", not \"off\""},
+      {"install = yes", "line 3: setting \"install\" takes only \"dist\""},
+      {"directory = C:\\", "line 3: setting \"directory\" given twice"},
+      {"pictures intro", "line 3: not a setting: pictures intro"},
+  };
+  for (const Row& row : rows) {
+    TempDir work;
+    const fs::path folder = fs::path(work.path()) / "case";
+    MakeCase(folder, "# a case\ndirectory = C:\\USER\n" + row.line + "\n", "snapshot intro\n");
+    const std::vector<std::string> problems = PlayCase(folder, fs::path(work.path()) / "actual");
+    EXPECT_TRUE(AnyContains(problems, (folder / "case.txt").string() + " " + row.named))
+        << row.line << ": " << ::testing::PrintToString(problems);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Case, ::testing::ValuesIn(CaseNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+TEST(CaseRunner, OneChangedPixelIsNamedAndBothPicturesAreWritten) {
+  TempDir work;
+  const fs::path folder = fs::path(work.path()) / "case", actualFolder = fs::path(work.path()) / "actual";
+  MakeCase(folder, "directory = C:\\USER\ndate = 06-16-1995\nmouse = none\npictures = intro\n",
+           "snapshot intro\n");
+  Write(folder / "expected", Replay(folder, ReadCaseSettings((folder / "case.txt").string()).values));
+  ASSERT_EQ(PlayCase(folder, actualFolder), std::vector<std::string>{}) << "the recorded case replays as recorded";
+
+  const fs::path png = folder / "expected" / "screens" / "intro.png";
+  const std::string taken = ReadFile(png.string());
+  std::optional<Picture> picture = DecodePicture(taken);
+  ASSERT_TRUE(picture && picture->width == 640) << "the snapshot is a 640-wide picture";
+  // Two pixels changed: the one on the higher row is the first, though it
+  // lies further right.
+  const std::uint32_t was = picture->pixels[45 * 640 + 123];
+  picture->pixels[45 * 640 + 123] ^= 0xFFFFFF;
+  picture->pixels[300 * 640 + 10] ^= 0xFFFFFF;
+  std::vector<unsigned char> rgb;
+  for (std::uint32_t p : picture->pixels)
+    rgb.insert(rgb.end(), {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p});
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = picture->width;
+  image.height = picture->height;
+  image.format = PNG_FORMAT_RGB;
+  ASSERT_TRUE(png_image_write_to_file(&image, png.string().c_str(), 0, rgb.data(), 0, nullptr));
+  const std::string changed = ReadFile(png.string());
+
+  const std::vector<std::string> problems = PlayCase(folder, actualFolder);
+  const fs::path pictures = actualFolder / "pictures";
+  EXPECT_TRUE(AnyContains(problems, "screen intro.png differs: first differing pixel (123, 45): expected " +
+                                        ColourName(was ^ 0xFFFFFF) + ", now " + ColourName(was) +
+                                        "; both pictures are in " + pictures.string()))
+      << ::testing::PrintToString(problems);
+  EXPECT_EQ(ReadFile((pictures / "intro.expected.png").string()), changed);
+  EXPECT_EQ(ReadFile((pictures / "intro.actual.png").string()), taken);
+}
 
 }  // namespace

@@ -1,0 +1,112 @@
+// The case folders of tests/cases played in the real window: each case runs
+// once headless and once in an SDL2 window on an X server of its own, with
+// the keys of its script sent by xdotool. At every snapshot of the script the
+// window must equal the headless picture, the headless text must be the
+// case's recorded text, and the files the window run leaves must be the
+// case's recorded files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/case_folder.h"
+#include "tests/support/run_program.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+const fs::path kCases = SCALEPAD_CASES;
+
+// The script's keys and snapshots as window steps; a wait needs no step (the
+// window settles after every key). Any other line is a problem.
+std::vector<FlowStep> Steps(const std::string& script, std::vector<std::string>& problems) {
+  std::vector<FlowStep> steps;
+  std::istringstream in(script);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::size_t blank = line.find(' ');
+    const std::string command = line.substr(0, blank), rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (command == "type") steps.push_back(TypeStep(rest));
+    else if (command == "key") steps.push_back(KeyStep(rest));
+    else if (command == "snapshot") steps.push_back(MomentStep(rest, {}));
+    else if (command != "wait" && !command.empty())
+      problems.push_back("script.txt line " + std::to_string(number) + ": the window cannot play \"" + line + "\"");
+  }
+  return steps;
+}
+
+// Names every file that is missing, extra or different.
+void ExpectSameFiles(const char* what, const FileTree& actual, const FileTree& want) {
+  for (const auto& [name, bytes] : want) {
+    auto it = actual.find(name);
+    if (it == actual.end()) ADD_FAILURE() << what << " " << name << " is missing";
+    else if (it->second != bytes) ADD_FAILURE() << what << " " << name << " differs";
+  }
+  for (const auto& entry : actual)
+    if (want.count(entry.first) == 0) ADD_FAILURE() << what << " " << entry.first << " was not expected";
+}
+
+class WindowCase : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::string missing = MissingWindowTool();
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
+  }
+};
+
+TEST_P(WindowCase, TheWindowPlaysTheCaseAsRecorded) {
+  const fs::path folder = kCases / GetParam(), expected = folder / "expected";
+  const CaseSettings settings = ReadCaseSettings((folder / "case.txt").string());
+  ASSERT_EQ(settings.problems, std::vector<std::string>{});
+  std::vector<std::string> problems;
+  const std::vector<FlowStep> steps = Steps(ReadFile((folder / "script.txt").string()), problems);
+  ASSERT_EQ(problems, std::vector<std::string>{});
+
+  // Headless first, without a mouse as in the window: its snapshots are what
+  // the window must show, and their texts are the recorded ones.
+  TempDir root;
+  const std::string headlessWork = root / "headless", windowWork = root / "window";
+  ProgramRun headless = PrepareCase(folder.string(), settings.values, headlessWork);
+  headless.mouse = false;
+  const RunResult result = RunHeadless(headless, 60);
+  EXPECT_EQ(std::to_string(result.status) + "\n", ReadFile((expected / "status.txt").string()))
+      << result.standardError;
+  for (const FlowStep& step : steps) {
+    if (step.kind != FlowStep::kMoment) continue;
+    EXPECT_EQ(ReadFile(headless.snapshots + "/" + step.text + ".txt"),
+              ReadFile((expected / "screens" / (step.text + ".txt")).string()))
+        << "the headless screen " << step.text;
+  }
+
+  XServer server(root / "x");
+  ASSERT_TRUE(server.Running()) << server.Log();
+  const ProgramRun run = PrepareCase(folder.string(), settings.values, windowWork);
+  Settings more(run.environment.begin(), run.environment.end());
+  const Settings environment = WindowSettings(server, windowWork, run.drives, run.date, more);
+  std::vector<std::string> argv = {DistPath(run.program)};
+  argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+  const std::string log = root / "window/program.log";
+  const pid_t program = Spawn(argv, environment, log, run.workingDirectory);
+  ASSERT_GT(program, 0);
+
+  ScalepadWindow window(server);
+  if (!window.Find()) {
+    Stop(program);
+    FAIL() << "no window titled SCALEPAD\n" << ReadFile(log);
+  }
+  PlayFlow(window, server, steps, headless.snapshots, log);
+  Stop(program);
+  ExpectSameFiles("file", CaseDrivesLeft(windowWork + "/drives", settings.values),
+                  ReadFileTree((expected / "drives").string()));
+  ExpectSameFiles("print", ReadFileTree(windowWork + "/printed"), ReadFileTree((expected / "printed").string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowCase, ::testing::ValuesIn(CaseNames(kCases.string())),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace

@@ -11,12 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,12 +88,21 @@ bool PostScriptPicture(const std::string& job, const std::string& pbm) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   constexpr int kWidth = 640, kHeight = 480;
   std::vector<char> black(kWidth * kHeight, 0);
-  static const std::regex mark(R"((\d+) (\d+) (\d+) (\d+) r)");
+  // Read as words: four whole numbers followed by "r" are one mark.
+  std::istringstream words(text);
+  std::vector<std::string> last;
+  std::string word;
   int marks = 0;
-  for (std::sregex_iterator m(text.begin(), text.end(), mark), end; m != end; ++m, ++marks) {
-    int x = std::stoi((*m)[1]), y = std::stoi((*m)[2]), w = std::stoi((*m)[3]), h = std::stoi((*m)[4]);
-    for (int row = y; row < y + h && row < kHeight; ++row)
-      for (int column = x; column < x + w && column < kWidth; ++column) black[row * kWidth + column] = 1;
+  auto number = [](const std::string& w) { return !w.empty() && w.find_first_not_of("0123456789") == std::string::npos; };
+  while (words >> word) {
+    if (word == "r" && last.size() == 4 && std::all_of(last.begin(), last.end(), number)) {
+      int x = std::stoi(last[0]), y = std::stoi(last[1]), w = std::stoi(last[2]), h = std::stoi(last[3]);
+      for (int row = y; row < y + h && row < kHeight; ++row)
+        for (int column = x; column < x + w && column < kWidth; ++column) black[row * kWidth + column] = 1;
+      ++marks;
+    }
+    last.push_back(word);
+    if (last.size() > 4) last.erase(last.begin());
   }
   std::ofstream out(pbm, std::ios::binary);
   out << "P1\n" << kWidth << " " << kHeight << "\n";

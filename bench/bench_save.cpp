@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "bench/bench_database.h"
 #include "bench/run_quietly.h"
 
 namespace fs = std::filesystem;
@@ -25,34 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
-
-std::string Field(std::string text) {
-  text.resize(15, ' ');
-  return text;
-}
-
-// MM-DD-YYYY of day d counted from 01-01-1901, every fourth year a leap year.
-std::string DateOfDay(long d) {
-  static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int year = 1901;
-  while (d >= (year % 4 == 0 ? 366 : 365)) d -= (year++ % 4 == 0 ? 366 : 365);
-  int month = 0;
-  while (d >= lengths[month] + (month == 1 && year % 4 == 0 ? 1 : 0))
-    d -= lengths[month] + (month == 1 && year % 4 == 0 ? 1 : 0), ++month;
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month + 1, int(d + 1), year);
-  return text;
-}
-
-std::string Database(long firstDay, long count) {
-  std::string bytes = Field(" " + std::to_string(3 + count)) + Field(" 150") + Field("Ann");
-  for (long i = 0; i < count; ++i) bytes += Field(DateOfDay(firstDay + i) + " " + std::to_string(150 + i % 50) + " ");
-  return bytes;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -148,10 +121,10 @@ int main() {
     } cases[] = {
         {"editor save", {{program, "M"}, c, editor}, {{python, script, "save", local}, c, {}}, ""},
         {"synchronise", {{program, "M"}, c, synchronise}, {{python, script, "merge", local, other}, c, {}},
-         Database(n / 2, n)},
+         BenchDatabase(n / 2, n)},
     };
     for (const Case& k : cases) {
-      const std::string content = Database(0, n);
+      const std::string content = BenchDatabase(0, n);
       const std::string otherPath = k.otherContent.empty() ? "" : other;
       Figures mine = Measure(k.program, local, content, otherPath, k.otherContent, tries);
       Figures plain = Measure(k.plain, local, content, otherPath, k.otherContent, tries);

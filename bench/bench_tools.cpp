@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/bench_database.h"
 #include "core/error_handler.h"
 #include "database/database.h"
 #include "database/synchronise.h"
@@ -27,44 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Field(std::string text) {
-  text.resize(15, ' ');
-  return text;
-}
-
-// MM-DD-YYYY of day d counted from 01-01-1901, with every fourth year a leap year.
-std::string DateOfDay(long d) {
-  static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int year = 1901;
-  while (true) {
-    int length = year % 4 == 0 ? 366 : 365;
-    if (d < length) break;
-    d -= length;
-    ++year;
-  }
-  int month = 0;
-  while (true) {
-    int length = lengths[month] + (month == 1 && year % 4 == 0 ? 1 : 0);
-    if (d < length) break;
-    d -= length;
-    ++month;
-  }
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month + 1, int(d + 1), year);
-  return text;
-}
-
-std::string Database(long firstDay, long count) {
-  std::string bytes = Field(" " + std::to_string(3 + count)) + Field(" 150") + Field("Ann");
-  bytes.reserve(std::size_t(15 * (count + 3)));
-  for (long i = 0; i < count; ++i) bytes += Field(DateOfDay(firstDay + i) + " " + std::to_string(150 + i % 50) + " ");
-  return bytes;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 double Seconds(const std::string& folder, const std::string& script, const std::function<void()>& body) {
   std::string path = folder + "/script.txt";
@@ -107,7 +70,7 @@ long ReadCalls() {
 
 void LoadFigures(const std::string& root) {
   const long n = 50000;
-  WriteBytes(root + "/c/SCALEPAD.DTA", Database(0, n));
+  WriteBytes(root + "/c/SCALEPAD.DTA", BenchDatabase(0, n));
   long before = 0, after = 0;
   double seconds = Seconds(root + "/c", "", [&] {
     before = ReadCalls();
@@ -141,22 +104,22 @@ int main() {
   for (long n : sizes) {
     double sync = 1e9, syncPython = 1e9, edit = 1e9, editPython = 1e9;
     for (int t = 0; t < tries; ++t) {
-      WriteBytes(local, Database(0, n));
-      WriteBytes(other, Database(n / 2, n));
+      WriteBytes(local, BenchDatabase(0, n));
+      WriteBytes(other, BenchDatabase(n / 2, n));
       sync = std::min(sync, Seconds(root + "/c", "type A\nkey Enter\n", [] { SynchroniseDatabases(); }));
       if (fs::file_size(local) != std::uintmax_t(15 * (3 + n + n / 2)))
         std::printf("synchronise: unexpected result size\n");
-      WriteBytes(local, Database(0, n));
+      WriteBytes(local, BenchDatabase(0, n));
       syncPython = std::min(syncPython, PythonSeconds("merge " + local + " " + other));
       if (fs::file_size(local) != std::uintmax_t(15 * (3 + n + n / 2)))
         std::printf("python merge: unexpected result size\n");
 
-      WriteBytes(local, Database(0, n));
+      WriteBytes(local, BenchDatabase(0, n));
       edit = std::min(edit, Seconds(root + "/c", "type 149\nkey Esc\ntype Y\ntype Y\n",
                                     [] { EditWeightTable(3, 2, 4, 1); }));
       if (!fs::exists(root + "/c/SCALEPAD.BAK") || fs::file_size(local) != std::uintmax_t(15 * (3 + n)))
         std::printf("editor: the table was not saved\n");
-      WriteBytes(local, Database(0, n));
+      WriteBytes(local, BenchDatabase(0, n));
       editPython = std::min(editPython, PythonSeconds("save " + local));
     }
     std::printf("%8ld  %9.1f ms  %6.2fx  %9.1f ms  %5.2fx  %9.1f ms  %6.2fx  %9.1f ms  %5.2fx\n", n,

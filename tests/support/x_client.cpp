@@ -4,7 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <array>
 #include <cstdlib>
+#include <functional>
 
 namespace testing_support {
 namespace {
@@ -12,6 +14,29 @@ namespace {
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 Window WindowId(const std::string& id) { return static_cast<Window>(std::strtoul(id.c_str(), nullptr, 10)); }
+
+// A client message of `type` about the window, its four data words made on
+// the open display: to the window itself, or to the root window for the
+// window manager.
+bool SendClientMessage(const std::string& display, const std::string& id, const char* type, bool toWindowManager,
+                       const std::function<std::array<long, 4>(Display*)>& words) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XSetErrorHandler(IgnoreErrors);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = WindowId(id);
+  e.xclient.message_type = XInternAtom(d, type, False);
+  e.xclient.format = 32;
+  const std::array<long, 4> data = words(d);
+  for (std::size_t i = 0; i < data.size(); ++i) e.xclient.data.l[i] = data[i];
+  Status sent = toWindowManager ? XSendEvent(d, DefaultRootWindow(d), False,
+                                             SubstructureRedirectMask | SubstructureNotifyMask, &e)
+                                : XSendEvent(d, WindowId(id), False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return sent != 0;
+}
 
 }  // namespace
 
@@ -41,20 +66,9 @@ int WindowCreations::Count() {
 }
 
 bool AskToClose(const std::string& display, const std::string& id) {
-  Display* d = XOpenDisplay(display.c_str());
-  if (!d) return false;
-  XSetErrorHandler(IgnoreErrors);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = WindowId(id);
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  Status sent = XSendEvent(d, WindowId(id), False, NoEventMask, &e);
-  XSync(d, False);
-  XCloseDisplay(d);
-  return sent != 0;
+  return SendClientMessage(display, id, "WM_PROTOCOLS", false, [](Display* d) {
+    return std::array<long, 4>{static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False)), CurrentTime, 0, 0};
+  });
 }
 
 bool ScreenPosition(const std::string& display, const std::string& id, int& x, int& y) {
@@ -108,22 +122,11 @@ std::string WindowPixels(const std::string& display, const std::string& id, int&
 
 bool SetWindowState(const std::string& display, const std::string& id, bool on, const std::string& state,
                     const std::string& second) {
-  Display* d = XOpenDisplay(display.c_str());
-  if (!d) return false;
-  XSetErrorHandler(IgnoreErrors);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = WindowId(id);
-  e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = on ? 1 : 0;
-  e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, state.c_str(), False));
-  e.xclient.data.l[2] = second.empty() ? 0 : static_cast<long>(XInternAtom(d, second.c_str(), False));
-  e.xclient.data.l[3] = 1;  // asked for by the user's own tools
-  Status sent = XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XSync(d, False);
-  XCloseDisplay(d);
-  return sent != 0;
+  return SendClientMessage(display, id, "_NET_WM_STATE", true, [&](Display* d) {
+    return std::array<long, 4>{on ? 1 : 0, static_cast<long>(XInternAtom(d, state.c_str(), False)),
+                               second.empty() ? 0 : static_cast<long>(XInternAtom(d, second.c_str(), False)),
+                               1};  // asked for by the user's own tools
+  });
 }
 
 }  // namespace testing_support

@@ -17,8 +17,8 @@
 
 #include "platform/control.h"
 #include "platform/host.h"
-#include "platform/input.h"
-#include "platform/vga.h"
+#include "platform/input/input.h"
+#include "platform/video/vga.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "database/synchronise.h"
 #include "editor/table_editor.h"
 #include "platform/control.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/host.h"
 #include "screen/panels.h"
 

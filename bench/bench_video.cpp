@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/bios_text.h"
-#include "platform/snapshot.h"
-#include "platform/vga.h"
+#include "platform/video/bios_text.h"
+#include "platform/video/snapshot.h"
+#include "platform/video/vga.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_errors.h"
+#include "platform/dos/dos_errors.h"
 
 void InstallErrorHandler();
 // The handler itself, for callers that raise an error they detected.

@@ -5,7 +5,7 @@
 #include "core/startup.h"
 #include "core/state.h"
 #include "platform/control.h"
-#include "platform/database_lock.h"
+#include "platform/dos/database_lock.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/state.h"
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
-#include "platform/vga.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
+#include "platform/video/vga.h"
 #include "screen/choice.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"

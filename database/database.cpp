@@ -7,7 +7,7 @@
 #include "database/dates.h"
 #include "database/number_text.h"
 #include "install/install_directory.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 namespace {
 

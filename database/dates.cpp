@@ -4,9 +4,9 @@
 
 #include "screen/keyboard_mouse.h"
 #include "database/number_text.h"
-#include "platform/bios_text.h"
+#include "platform/video/bios_text.h"
 #include "platform/control.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "database/database.h"
 #include "database/number_text.h"
 #include "install/install.h"
-#include "platform/dos_files.h"
-#include "platform/input.h"
-#include "platform/vga.h"
+#include "platform/dos/dos_files.h"
+#include "platform/input/input.h"
+#include "platform/video/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/error_handler.h"
 
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/dos_errors.h"
-#include "platform/dos_file_identity.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_file_identity.h"
 
 // The whole content of a file, read as bytes (file number 15, closed again).
 // Errors go to the caller's trap or the global handler; "" then.

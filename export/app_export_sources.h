@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "export/app_exports.h"
-#include "platform/host_reading.h"
+#include "platform/dos/host_reading.h"
 
 // "export.xml" (in any case) at the end of an archive or folder path.
 bool HealthExportName(std::string_view path);

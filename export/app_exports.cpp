@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "export/app_export_sources.h"
-#include "platform/host_reading.h"
+#include "platform/dos/host_reading.h"
 
 namespace {
 

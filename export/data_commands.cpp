@@ -15,12 +15,12 @@
 #include "export/day_collector.h"
 #include "export/weight_samples.h"
 #include "install/install_directory.h"
-#include "platform/code_page.h"
-#include "platform/database_lock.h"
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
-#include "platform/host_files.h"
-#include "platform/host_reading.h"
+#include "platform/video/code_page.h"
+#include "platform/dos/database_lock.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/host_files.h"
+#include "platform/dos/host_reading.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "database/number_text.h"
 #include "graphs/caption_glyphs.h"
 #include "graphs/print_using.h"
-#include "platform/vga.h"
+#include "platform/video/vga.h"
 #include "screen/panels.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "database/database.h"
 #include "graphs/graph_engine.h"
 #include "graphs/graph_screens.h"
-#include "platform/bios_text.h"
-#include "platform/vga.h"
+#include "platform/video/bios_text.h"
+#include "platform/video/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 

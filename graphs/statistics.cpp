@@ -10,7 +10,7 @@
 #include "database/database.h"
 #include "graphs/graph_engine.h"
 #include "graphs/print_using.h"
-#include "platform/vga.h"
+#include "platform/video/vga.h"
 #include "screen/panels.h"
 
 namespace {

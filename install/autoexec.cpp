@@ -9,9 +9,9 @@
 
 #include "core/error_handler.h"
 #include "install/install.h"
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
-#include "platform/vga.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
+#include "platform/video/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 

@@ -6,12 +6,12 @@
 
 #include "database/number_text.h"
 #include "install/install.h"
-#include "platform/bios_text.h"
+#include "platform/video/bios_text.h"
 #include "platform/control.h"
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
-#include "platform/input.h"
-#include "platform/vga.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
+#include "platform/input/input.h"
+#include "platform/video/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 

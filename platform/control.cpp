@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/host.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace control {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "platform/backend.h"
 #include "platform/backend_select.h"
-#include "platform/database_lock.h"
-#include "platform/desktop_notification.h"
-#include "platform/program_loader.h"
-#include "platform/state_handoff.h"
-#include "platform/vga.h"
+#include "platform/dos/database_lock.h"
+#include "platform/desktop/desktop_notification.h"
+#include "platform/loader/program_loader.h"
+#include "platform/loader/state_handoff.h"
+#include "platform/video/vga.h"
 
 namespace host {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "platform/control.h"
 #include "platform/host.h"
-#include "platform/printer_port.h"
-#include "platform/vga.h"
+#include "platform/printer/printer_port.h"
+#include "platform/video/vga.h"
 #include "print/chartout_state.h"
 #include "screen/choice.h"
 #include "screen/keyboard_mouse.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "install/install_directory.h"
-#include "platform/bios_text.h"
-#include "platform/dos_files.h"
-#include "platform/vga.h"
+#include "platform/video/bios_text.h"
+#include "platform/dos/dos_files.h"
+#include "platform/video/vga.h"
 #include "print/chartout_state.h"
 #include "screen/keyboard_mouse.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer_port.h"
+#include "platform/printer/printer_port.h"
 #include "print/chartout_state.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "platform/bios_text.h"
-#include "platform/vga.h"
+#include "platform/video/bios_text.h"
+#include "platform/video/vga.h"
 #include "print/chartout_state.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"

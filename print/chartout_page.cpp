@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "platform/input.h"
-#include "platform/printer_kit.h"
-#include "platform/vga.h"
+#include "platform/input/input.h"
+#include "platform/printer/printer_kit.h"
+#include "platform/video/vga.h"
 #include "print/chartout_state.h"
 #include "screen/panels.h"
 

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "install/install_directory.h"
-#include "platform/printer_kit.h"
-#include "platform/vga.h"
+#include "platform/printer/printer_kit.h"
+#include "platform/video/vga.h"
 #include "print/chartout_state.h"
 #include "screen/choice.h"
 #include "screen/keyboard_mouse.h"

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "install/install_directory.h"
-#include "platform/bios_text.h"
+#include "platform/video/bios_text.h"
 #include "platform/control.h"
-#include "platform/dos_errors.h"
-#include "platform/input.h"
-#include "platform/program_loader.h"
-#include "platform/vga.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/input/input.h"
+#include "platform/loader/program_loader.h"
+#include "platform/video/vga.h"
 #include "print/chartout_state.h"
 #include "screen/keyboard_mouse.h"
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "database/record.h"
-#include "platform/bios_text.h"
+#include "platform/video/bios_text.h"
 #include "platform/control.h"
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
-#include "platform/printer_port.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
+#include "platform/printer/printer_port.h"
 #include "print/chartout.h"
 #include "print/chartout_state.h"
 #include "screen/keyboard_mouse.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/printer_kit.h"
+#include "platform/printer/printer_kit.h"
 #include "screen/panels.h"
 
 // Read from the screen at start-up.

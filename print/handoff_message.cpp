@@ -2,7 +2,7 @@
 // printer.
 #include <string>
 
-#include "platform/printer_port.h"
+#include "platform/printer/printer_port.h"
 #include "print/print_handoff.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"

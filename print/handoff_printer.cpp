@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/input.h"
-#include "platform/printer_port.h"
-#include "platform/vga.h"
+#include "platform/input/input.h"
+#include "platform/printer/printer_port.h"
+#include "platform/video/vga.h"
 #include "print/print_handoff.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"

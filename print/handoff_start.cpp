@@ -3,8 +3,8 @@
 
 #include "core/prompts.h"
 #include "install/install_directory.h"
-#include "platform/program_loader.h"
-#include "platform/vga.h"
+#include "platform/loader/program_loader.h"
+#include "platform/video/vga.h"
 #include "print/print_handoff.h"
 #include "screen/help.h"
 #include "screen/keyboard_mouse.h"

@@ -1,8 +1,8 @@
 // The pressed and released looks of a push button, and the label nudge.
 #include <string_view>
 
-#include "platform/input.h"
-#include "platform/vga.h"
+#include "platform/input/input.h"
+#include "platform/video/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 

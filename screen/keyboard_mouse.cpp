@@ -1,8 +1,8 @@
 // Keyboard polling, the key waits and the mouse driver services.
 #include "screen/keyboard_mouse.h"
 
-#include "platform/dos_files.h"
-#include "platform/input.h"
+#include "platform/dos/dos_files.h"
+#include "platform/input/input.h"
 
 int AltLetterScanCode(char upperLetter) { return keys::LetterScanCode(upperLetter); }
 

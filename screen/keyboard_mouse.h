@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 // Key strings the programs compare against.
 inline const std::string kEnter = "\r";

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/control.h"
-#include "platform/vga.h"
+#include "platform/video/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/menu.h"
 #include "screen/panels.h"

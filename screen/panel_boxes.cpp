@@ -1,7 +1,7 @@
 // The flat grooved text box and the raised 3-D panel box.
 #include <algorithm>
 
-#include "platform/vga.h"
+#include "platform/video/vga.h"
 #include "screen/panels.h"
 
 namespace {

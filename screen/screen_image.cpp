@@ -1,7 +1,7 @@
 // The whole screen image, copied plane by plane through the VGA registers.
 #include <algorithm>
 
-#include "platform/vga.h"
+#include "platform/video/vga.h"
 #include "screen/panels.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The graphics screen, its palettes, and coloured text on text cells.
 #include <string_view>
 
-#include "platform/bios_text.h"
-#include "platform/vga.h"
+#include "platform/video/bios_text.h"
+#include "platform/video/vga.h"
 #include "screen/panels.h"
 
 void InitGraphicsScreen() {

@@ -19,10 +19,10 @@
 #include <random>
 #include <string>
 
-#include "platform/bios_text.h"
+#include "platform/video/bios_text.h"
 #include "platform/host.h"
-#include "platform/program_loader.h"
-#include "platform/vga.h"
+#include "platform/loader/program_loader.h"
+#include "platform/video/vga.h"
 #include "screen/panels.h"
 #include "tests/fixtures/print/decoders.h"
 #include "tests/fixtures/print/page_render.h"

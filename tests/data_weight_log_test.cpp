@@ -15,8 +15,8 @@
 
 #include "export/day_collector.h"
 #include "export/weight_log.h"
-#include "platform/database_lock.h"
-#include "platform/drives.h"
+#include "platform/dos/database_lock.h"
+#include "platform/dos/drives.h"
 #include "tests/support/run_program.h"
 #include "tests/support/shell_readers.h"
 

@@ -9,9 +9,9 @@
 #include "core/state.h"
 #include "database/database.h"
 #include "database/number_text.h"
-#include "platform/dos_files.h"
-#include "platform/drives.h"
-#include "platform/fault_injection.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/fault_injection.h"
 #include "tests/support/run_program.h"
 #include "tests/support/fault_switch.h"
 

@@ -13,7 +13,7 @@
 #include "core/error_handler.h"
 #include "export/export.h"
 #include "platform/control.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 #include "tests/support/in_process.h"

@@ -10,9 +10,9 @@
 
 #include "tests/support/in_process.h"
 #include "install/install.h"
-#include "platform/bios_text.h"
+#include "platform/video/bios_text.h"
 #include "platform/control.h"
-#include "platform/fault_injection.h"
+#include "platform/dos/fault_injection.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 #include "tests/support/run_program.h"

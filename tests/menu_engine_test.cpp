@@ -15,9 +15,9 @@
 #include "core/state.h"
 #include "database/database.h"
 #include "platform/control.h"
-#include "platform/dos_files.h"
-#include "platform/drives.h"
-#include "platform/vga.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
+#include "platform/video/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/menu.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/bios_text.h"
-#include "platform/vga.h"
+#include "platform/video/bios_text.h"
+#include "platform/video/vga.h"
 
 // A display that always opens. Weak, so the platform library's own backend
 // (when linked in) takes over without a clash.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/code_page.h"
+#include "platform/video/code_page.h"
 
 namespace {
 

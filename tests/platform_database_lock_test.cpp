@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/database_lock.h"
-#include "platform/drives.h"
-#include "platform/state_handoff.h"
+#include "platform/dos/database_lock.h"
+#include "platform/dos/drives.h"
+#include "platform/loader/state_handoff.h"
 #include "tests/support/run_program.h"
 
 namespace {

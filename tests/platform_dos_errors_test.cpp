@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
-#include "platform/drives.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
 #include "tests/support/run_program.h"
 
 namespace {

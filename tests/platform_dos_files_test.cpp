@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
-#include "platform/dos_state.h"
-#include "platform/drives.h"
-#include "platform/fault_injection.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_state.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/fault_injection.h"
 #include "tests/support/fault_switch.h"
 #include "tests/support/run_program.h"
 

@@ -8,7 +8,7 @@
 #include "tests/support/in_process.h"
 #include "platform/control.h"
 #include "platform/host.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace {
 

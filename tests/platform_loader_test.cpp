@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/state_handoff.h"
+#include "platform/loader/state_handoff.h"
 
 namespace fs = std::filesystem;
 

@@ -13,9 +13,9 @@
 #include <map>
 #include <set>
 
-#include "platform/dos_errors.h"
-#include "platform/drives.h"
-#include "platform/printer_port.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/drives.h"
+#include "platform/printer/printer_port.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/in_process.h"
-#include "platform/script.h"
+#include "platform/backends/headless/script.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/bios_text.h"
-#include "platform/snapshot.h"
-#include "platform/vga.h"
+#include "platform/video/bios_text.h"
+#include "platform/video/snapshot.h"
+#include "platform/video/vga.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/window_state.h"
+#include "platform/backends/sdl/window_state.h"
 #include "tests/support/run_program.h"
 
 namespace {

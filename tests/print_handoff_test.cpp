@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/support/in_process.h"
-#include "platform/bios_text.h"
+#include "platform/video/bios_text.h"
 #include "print/print_handoff.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"

@@ -10,10 +10,10 @@
 #include <random>
 #include <string>
 
-#include "platform/dos_errors.h"
-#include "platform/printer_kit.h"
-#include "platform/printer_port.h"
-#include "platform/vga.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/printer/printer_kit.h"
+#include "platform/printer/printer_port.h"
+#include "platform/video/vga.h"
 #include "tests/fixtures/print/decoders.h"
 #include "tests/fixtures/print/page_render.h"
 #include "tests/support/run_program.h"

@@ -13,9 +13,9 @@
 #include "graphs/graph_engine.h"
 #include "graphs/graph_screens.h"
 #include "graphs/range_selector.h"
-#include "platform/bios_text.h"
-#include "platform/dos_files.h"
-#include "platform/vga.h"
+#include "platform/video/bios_text.h"
+#include "platform/dos/dos_files.h"
+#include "platform/video/vga.h"
 #include "screen/panels.h"
 #include "tests/support/run_program.h"
 

@@ -9,10 +9,10 @@
 
 #include "tests/support/in_process.h"
 #include "tests/support/program_state.h"
-#include "platform/bios_text.h"
+#include "platform/video/bios_text.h"
 #include "platform/control.h"
-#include "platform/input.h"
-#include "platform/vga.h"
+#include "platform/input/input.h"
+#include "platform/video/vga.h"
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 

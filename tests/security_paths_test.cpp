@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dos_files.h"
-#include "platform/drives.h"
-#include "platform/state_handoff.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
+#include "platform/loader/state_handoff.h"
 #include "tests/support/run_program.h"
 
 namespace {

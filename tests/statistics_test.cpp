@@ -13,8 +13,8 @@
 #include "graphs/graph_engine.h"
 #include "graphs/print_using.h"
 #include "graphs/statistics.h"
-#include "platform/bios_text.h"
-#include "platform/vga.h"
+#include "platform/video/bios_text.h"
+#include "platform/video/vga.h"
 #include "screen/panels.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/error_handler.h"
 #include "database/synchronise.h"
 #include "platform/control.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "screen/panels.h"
 #include "tests/support/fake_portal.h"
 #include "tests/support/in_process.h"

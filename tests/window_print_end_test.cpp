@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/database_lock.h"
-#include "platform/drives.h"
+#include "platform/dos/database_lock.h"
+#include "platform/dos/drives.h"
 #include "tests/support/run_program.h"
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"

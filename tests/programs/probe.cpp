@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/bios_text.h"
+#include "platform/video/bios_text.h"
 #include "platform/control.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/host.h"
-#include "platform/input.h"
-#include "platform/program_loader.h"
-#include "platform/vga.h"
+#include "platform/input/input.h"
+#include "platform/loader/program_loader.h"
+#include "platform/video/vga.h"
 
 namespace {
 

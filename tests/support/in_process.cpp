@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "platform/drives.h"
-#include "platform/fault_injection.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/fault_injection.h"
 #include "platform/host.h"
-#include "platform/printer_port.h"
+#include "platform/printer/printer_port.h"
 
 namespace testing_support {
 namespace {

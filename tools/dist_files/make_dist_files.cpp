@@ -3,7 +3,7 @@
 //   make_dist_files icon OUT.ICO A.PNG B.PNG  the icon: a 16-colour .ico
 //                                            (32x32 and 16x16) and PNGs of
 //                                            32x32 and 64x64 pixels
-// The icon is drawn by platform/window_icon.cpp, as the window shows it.
+// The icon is drawn by platform/backends/sdl/window_icon.cpp, as the window shows it.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_icon.h"
+#include "platform/backends/sdl/window_icon.h"
 
 namespace {
 

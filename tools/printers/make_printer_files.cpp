@@ -1,6 +1,6 @@
 // Writes the print program's two data files: PRINTERS.TXT, the list of
 // printer models and their drivers, and PRINTDRV.LIB, the driver library
-// (its format is described in platform/printer_kit.h).
+// (its format is described in platform/printer/printer_kit.h).
 //   make_printer_files PRINTERS.TXT PRINTDRV.LIB
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,118 @@
+// Ctrl+C: the screen as a PNG picture on the desktop's clipboard, so that a
+// graph can be pasted into a message. SDL has only a text clipboard, and a
+// selection served by this program would vanish whenever it loads the next
+// one in its place (the print cycle) or ends; so the picture is handed to
+// the desktop's own clipboard tool, which keeps serving it: wl-copy on
+// Wayland, xclip on X11.
+#include <png.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/backends/sdl/sdl_internal.h"
+
+extern char** environ;
+
+namespace backend::sdl {
+namespace {
+
+void Append(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void Flush(png_structp) {}
+
+// libpng reports errors by longjmp, so nothing here needs cleaning up.
+bool Encode(png_structp png, png_infop info, std::string& out, int height, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_set_write_fn(png, &out, Append, Flush);
+  png_set_IHDR(png, info, vga::kWidth, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_rows(png, info, rows);
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  return true;
+}
+
+// The frame the window shows, as a PNG file's bytes ("" on failure).
+std::string ShownPng() {
+  const int height = state.frameHeight;
+  std::vector<png_byte> rgb(static_cast<std::size_t>(vga::kWidth) * height * 3);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(vga::kWidth) * height; ++i) {
+    rgb[3 * i] = static_cast<png_byte>(state.shown[i] >> 16);
+    rgb[3 * i + 1] = static_cast<png_byte>(state.shown[i] >> 8);
+    rgb[3 * i + 2] = static_cast<png_byte>(state.shown[i]);
+  }
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) rows[y] = &rgb[static_cast<std::size_t>(y) * vga::kWidth * 3];
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png != nullptr && info != nullptr && Encode(png, info, out, height, rows.data());
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  return ok ? out : "";
+}
+
+// The clipboard tool for this desktop, as an argument vector.
+std::vector<std::string> ClipboardTool() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland) return {"wl-copy", "--type", "image/png"};
+  return {"xclip", "-selection", "clipboard", "-target", "image/png", "-in"};
+}
+
+// Runs the tool with `bytes` on its standard input; true when it took them.
+// The tool gets none of this program's other descriptors (the database
+// lock among them: a tool that stays to serve the clipboard must not hold it).
+bool Hand(const std::vector<std::string>& tool, const std::string& bytes) {
+  int ends[2];
+  // A socket rather than a pipe: a tool that ends early gives an error, not SIGPIPE.
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  std::vector<char*> argv;
+  for (const std::string& a : tool) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  bool sent = spawned == 0;
+  for (std::size_t done = 0; sent && done < bytes.size();) {
+    ssize_t n = send(ends[0], bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) sent = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  close(ends[0]);
+  if (spawned != 0) return false;
+  // The tool reads its input, leaves a copy of itself to serve the clipboard, and ends.
+  int status = 0;
+  pid_t waited = -1;
+  do waited = waitpid(pid, &status, 0);
+  while (waited < 0 && errno == EINTR);
+  return waited == pid && sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+void CopyScreen() {
+  if (!state.window) return;
+  std::string png = ShownPng();
+  std::vector<std::string> tool = ClipboardTool();
+  if (png.empty() || !Hand(tool, png)) {
+    std::fprintf(stderr, "the screen could not be copied to the clipboard: %s did not take it (is it installed?)\n",
+                 tool[0].c_str());
+    Bell();
+  }
+}
+
+}  // namespace backend::sdl

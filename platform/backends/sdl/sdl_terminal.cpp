@@ -1,0 +1,61 @@
+// Keys from the terminal while no window is open (the host-terminal mode):
+// single key presses, no echo.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/control.h"
+#include "platform/backends/sdl/sdl_internal.h"
+
+namespace backend::sdl {
+
+void RestoreTerminal() {
+  if (state.terminalRaw) tcsetattr(STDIN_FILENO, TCSANOW, &state.savedTerminal);
+  state.terminalRaw = false;
+}
+
+namespace {
+void RestoreAtExit() { RestoreTerminal(); }
+}  // namespace
+
+// One key from the terminal, without waiting.
+bool TerminalKey(std::string& key) {
+  if (!state.terminalRaw && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &state.savedTerminal) == 0) {
+    termios raw = state.savedTerminal;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+      state.terminalRaw = true;
+      static bool registered = false;
+      if (!registered) std::atexit(RestoreAtExit);
+      registered = true;
+    }
+  }
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return false;
+  char c = 0;
+  ssize_t n = read(STDIN_FILENO, &c, 1);
+  if (n == 1) {
+    key = c == '\n' ? std::string("\r") : c == 127 ? std::string("\b") : std::string(1, c);
+    return true;
+  }
+  if (n == 0 || !(p.revents & POLLIN)) {
+    // No more input can come: answer once with Enter, then end the program.
+    if (state.stdinEnded++ == 0) {
+      key = "\r";
+      return true;
+    }
+    control::EndProgram(0);
+  }
+  return false;
+}
+
+// Waits until a key comes from the terminal or the time is up.
+void WaitTerminal(int milliseconds) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  poll(&p, 1, milliseconds);
+}
+
+}  // namespace backend::sdl

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/drives.h"
 #include "platform/printer/printer_port_internal.h"
 
 namespace ports::internal {
@@ -75,13 +76,15 @@ std::vector<std::string> SplitArguments(std::string_view text) {
   return words;
 }
 
-// A relative path is taken from where the program started, not from
-// wherever the DOS current directory has moved since; "~/" is the home folder.
+// A relative path is taken from the folder the user started the program in
+// (handed on to the programs loaded in its place), not from wherever the DOS
+// current directory has moved the working directory since; "~/" is the home folder.
 std::string Absolute(const std::string& path) {
   if (path[0] == '/') return path;
   if (path.rfind("~/", 0) == 0) return HomeFolder() + path.substr(1);
-  char cwd[4096];
-  return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
+  std::string start = drives::StartFolder();
+  if (start.empty()) return path;
+  return start.back() == '/' ? start + path : start + "/" + path;
 }
 
 }  // namespace

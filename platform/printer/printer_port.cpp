@@ -1,6 +1,6 @@
 // The printer ports as the BIOS printer service sees them: a status byte,
 // bytes sent, a job ended. What stands behind each port lives in the other
-// printer_port_*.cpp files (README.md names them).
+// printer_port_*.cpp files (this folder's README.md names them).
 #include "platform/printer/printer_port.h"
 
 #include <fcntl.h>

@@ -497,6 +497,47 @@ TEST_F(PrintCycle, EachPrintIsANewFileInTheFolder) {
   }
 }
 
+// Started from a folder outside the drives, SCALEPAD moves into
+// C:\BRODMARK\SCALEPAD and loads the print program there: a relative port
+// still names a place in the folder it was started from.
+TEST_F(PrintCycle, ARelativePortIsTakenFromTheStartFolder) {
+  struct Case {
+    const char* setting;
+    const char* job;  // what the print leaves, relative to the start folder
+  } cases[] = {{"graph.pcl", "graph.pcl"}, {"prints/", "prints"}};
+  const std::string start = root / "start";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    fs::remove_all(start);
+    fs::create_directories(start);
+    WriteDatabase("PCL75     \x02");
+    fs::copy_file(user + "/SCALEPAD.DTA", install + "/SCALEPAD.DTA", fs::copy_options::overwrite_existing);
+    ProgramRun run;
+    run.arguments = {"G"};
+    run.workingDirectory = start;
+    run.drives = {{'C', root / "C"}};
+    run.script = "type P\ntype Y\nsnapshot menu\n";
+    run.snapshots = snapshots;
+    run.date = "03-20-1996";
+    run.mouse = false;
+    run.environment["SCALEPAD_LPT1"] = lpt1;  // SCALEPAD hands over only when LPT1 is ready
+    run.environment["SCALEPAD_LPT2"] = c.setting;
+    RunResult r = RunHeadless(run);
+    EXPECT_EQ(r.status, 3) << r.standardError;
+    EXPECT_TRUE(Shows("menu", "press \"F1\" for instructions, \"Esc\" to quit"));
+    ASSERT_TRUE(fs::exists(start + "/" + c.job)) << r.standardError;
+    std::string job = start + "/" + c.job;
+    if (fs::is_directory(job)) {
+      ASSERT_EQ(std::distance(fs::directory_iterator(job), {}), 1);
+      job = fs::directory_iterator(job)->path().string();
+    }
+    print_test::PclResult pcl;
+    std::string why;
+    EXPECT_TRUE(print_test::DecodePcl(ReadFile(job), pcl, why)) << why;
+    EXPECT_FALSE(fs::exists(install + "/" + c.job)) << "the job is not in SCALEPAD's folder";
+  }
+}
+
 TEST_F(PrintCycle, TheInstructionsGiveTheListBackAsItWas) {
   UseRecordingMainProgram();
   RunResult r = RunScreen("W", "key PgDn\nkey Down\nsnapshot before\nkey F1\nkey Enter\nkey Enter\n"

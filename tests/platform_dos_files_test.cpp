@@ -566,16 +566,21 @@ TEST_F(DosFiles, StateCarriesDrivesAndDirectories) {
   ASSERT_TRUE(dos::ChangeDirectory("A:\\DISK"));
   ASSERT_TRUE(dos::ChangeDirectory("C:\\BRODMARK\\SCALEPAD"));
   ASSERT_TRUE(dos::SetCurrentDrive(0));
+  drives::SetStartFolder("/home/ann/letters");
   std::string state = dos::SaveDosState();
 
   StartIn(outside.path());  // a new program: the start-up state
+  drives::SetStartFolder(outside.path());
   ASSERT_EQ(dos::CurrentDrive(), 2);
-  for (const char* bad : {"", "garbage", "drive=Z\n", "drive=A\nA=..\\..\n", "drive=A\nQ=\\\n"}) {
+  for (const char* bad : {"", "garbage", "drive=Z\n", "drive=A\nA=..\\..\n", "drive=A\nQ=\\\n",
+                          "drive=A\nstart=letters\n"}) {
     dos::LoadDosState(bad);
     EXPECT_EQ(dos::CurrentDrive(), 2) << bad;
     EXPECT_EQ(dos::CurrentDirectory(0), "\\") << bad;
+    EXPECT_EQ(drives::StartFolder(), outside.path()) << bad;
   }
   dos::LoadDosState(state);
+  EXPECT_EQ(drives::StartFolder(), "/home/ann/letters") << "where relative printer ports are taken from";
   EXPECT_EQ(dos::CurrentDrive(), 0);
   EXPECT_EQ(dos::CurrentDirectory(0), "\\DISK");
   EXPECT_EQ(dos::CurrentDirectory(2), "\\BRODMARK\\SCALEPAD");

@@ -1,7 +1,8 @@
 // The current drive and directories, as text for the next program.
 //
 // Form: one "key=value" line each; "drive=C", then "A=\DIR\SUB" .. "E=..."
-// for the drives whose directory is not the root, and with fault injection
+// for the drives whose directory is not the root, "start=/host/folder" (the
+// folder the first program was started in), and with fault injection
 // "faults=N", the disk-changing operations counted so far.
 #include "platform/dos/dos_state.h"
 
@@ -22,6 +23,10 @@ std::string SaveDosState() {
     for (const std::string& part : parts) text += "\\" + part;
     text += "\n";
   }
+  // A folder name holding a line break cannot be carried: the next program then
+  // takes its own working directory.
+  std::string start = drives::StartFolder();
+  if (!start.empty() && start.find('\n') == std::string::npos) text += "start=" + start + "\n";
 #ifdef SCALEPAD_FAULT_INJECTION
   text += "faults=" + std::to_string(fault::OperationCount()) + "\n";
 #endif
@@ -33,6 +38,7 @@ void LoadDosState(const std::string& state) {
   std::vector<std::string> directories[drives::kDriveCount];
   enum { kRoot, kGiven, kRefused } entry[drives::kDriveCount] = {};
   long faults = -1;
+  std::string start;
   std::istringstream lines(state);
   std::string line;
   while (std::getline(lines, line)) {
@@ -43,6 +49,9 @@ void LoadDosState(const std::string& state) {
     if (key == "drive") {
       if (value.size() != 1 || value[0] < 'A' || value[0] >= 'A' + drives::kDriveCount) return;
       current = value[0] - 'A';
+    } else if (key == "start") {
+      if (value.empty() || value[0] != '/') return;
+      start = value;
     } else if (key == "faults") {
       char* end = nullptr;
       faults = std::strtol(value.c_str(), &end, 10);
@@ -68,6 +77,7 @@ void LoadDosState(const std::string& state) {
     if (entry[drive] != kRefused) drives::SetCurrentParts(drive, directories[drive]);
   }
   if (!drives::Root(current).empty()) drives::SetCurrent(current);
+  if (!start.empty()) drives::SetStartFolder(start);
   if (faults >= 0) fault::SetOperationCount(faults);
 }
 

@@ -1,6 +1,7 @@
 // The DOS state a program hands on to the program loaded in its place: the
 // current drive and the current directory of every drive (DOS keeps these
-// across a program load; the host process image does not).
+// across a program load; the host process image does not), and the host
+// folder the first program was started in.
 #pragma once
 
 #include <string>

@@ -30,6 +30,9 @@ struct DriveTable {
 };
 
 DriveTable table;
+// Outside the table, which Reload starts afresh: recorded once per process.
+bool startRecorded = false;
+std::string startFolder;
 
 std::string Canonical(const std::string& path) {
   char buffer[PATH_MAX];
@@ -147,6 +150,11 @@ void FollowHost() {
 }  // namespace
 
 void Reload() {
+  // Before the working directory follows the current drive for the first time.
+  if (!startRecorded) {
+    startRecorded = true;
+    startFolder = Canonical(".");
+  }
   table = DriveTable();
   table.started = true;
   for (int drive = 0; drive < kDriveCount; ++drive) {
@@ -323,6 +331,16 @@ Resolved Resolve(std::string_view dosPath) {
   Located at = Locate(dosPath);
   Release(at);
   return at.where;
+}
+
+std::string StartFolder() {
+  EnsureStarted();
+  return startFolder;
+}
+
+void SetStartFolder(const std::string& folder) {
+  EnsureStarted();
+  startFolder = folder;
 }
 
 int Current() {

@@ -63,6 +63,12 @@ int Normalise(std::string_view dosPath, int& drive, std::vector<std::string>& na
 // file whichever way the program spells the name.
 Resolved Resolve(std::string_view dosPath);
 
+// The host folder the program was started in: the working directory before
+// the drive table first moved it, or the one handed on by the program that
+// loaded this one ("" when it could not be read).
+std::string StartFolder();
+void SetStartFolder(const std::string& folder);
+
 int Current();
 const std::vector<std::string>& CurrentParts(int drive);
 // Sets the current drive or a drive's current directory; when this changes

@@ -4,7 +4,9 @@
 // or "|program args" started without a shell. README.md documents the
 // defaults: LPT1 is the CUPS default destination (through "lp") when there
 // is one, else the folder SCALEPAD in the user's documents folder; the
-// other ports are unmapped. An empty setting leaves a port unmapped.
+// other ports are unmapped. An empty setting leaves a port unmapped. A
+// relative path is taken from the folder the user started the first
+// program in (drives::StartFolder); "~/" is the home folder.
 //
 // A job on a folder is a new file there, named by date, time and a
 // sequence number, with the extension of its type; a job on a file

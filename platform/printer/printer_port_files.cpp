@@ -172,5 +172,4 @@ std::string JobFileName(const std::string& dir) {
   return dir + "/SCALEPAD-" + stamp;
 }
 
-
 }  // namespace ports::internal

@@ -1,20 +1,19 @@
-#include "export/data_commands.h"
+#include "launcher/data_commands.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
 
-#include "core/state.h"
 #include "database/database.h"
 #include "database/dates.h"
 #include "database/number_text.h"
 #include "database/safe_replace.h"
-#include "export/app_exports.h"
-#include "export/dated_csv.h"
-#include "export/day_collector.h"
-#include "export/weight_samples.h"
 #include "install/install_directory.h"
+#include "launcher/dated_csv.h"
+#include "launcher/import/app_exports.h"
+#include "launcher/import/day_collector.h"
+#include "launcher/import/weight_samples.h"
 #include "platform/video/code_page.h"
 #include "platform/dos/database_lock.h"
 #include "platform/dos/dos_errors.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "export/day_collector.h"
-#include "export/weight_log.h"
+#include "launcher/import/day_collector.h"
+#include "launcher/import/weight_log.h"
 #include "platform/dos/database_lock.h"
 #include "platform/dos/drives.h"
 #include "tests/support/run_program.h"

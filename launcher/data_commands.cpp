@@ -16,6 +16,7 @@
 #include "launcher/import/weight_samples.h"
 #include "platform/video/code_page.h"
 #include "platform/dos/database_lock.h"
+#include "platform/dos/dos_file_identity.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/host_files.h"
@@ -128,11 +129,19 @@ bool NewDatabaseHeader(const ImportRequest& request, std::vector<std::string>& r
   return true;
 }
 
-// A new database: written whole under the temporary name, then renamed.
+// A new database: written whole under the temporary name, then renamed. The
+// temporary is made as a database file first, so the database is the user's
+// alone (mode 0600 under the umask), as one that a first run starts.
 bool WriteNewDatabase(const std::string& bytes, int& error) {
+  if (dos::IdentityOf(kTemporary).size >= 0) {
+    dos::ErrorTrap leftOver;
+    dos::Delete(kTemporary);
+  }
   dos::ErrorTrap trap;
-  bool ok = dos::Open(kScratchFile, kTemporary, dos::OpenMode::Output) && dos::Write(kScratchFile, bytes) &&
-            dos::Commit(kScratchFile);
+  bool ok = dos::Open(kScratchFile, kTemporary, dos::OpenMode::Random, kRecordLength);
+  dos::Close(kScratchFile);
+  ok = ok && dos::Open(kScratchFile, kTemporary, dos::OpenMode::Output) && dos::Write(kScratchFile, bytes) &&
+       dos::Commit(kScratchFile);
   dos::Close(kScratchFile);
   ok = ok && trap.code == 0 && dos::Replace(kTemporary, kDatabase);
   error = trap.code;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/run_quietly.h"
-#include "export/app_exports.h"
+#include "launcher/import/app_exports.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/run_quietly.h"
-#include "export/weight_log.h"
+#include "launcher/import/weight_log.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,6 @@
 #include "core/daily.h"
 
 int menuMode = 0;
-int exampleDatabase = 0;
 int documentationOnly = 0;
 int todayRecorded = 0;
 int databaseFound = 0;

@@ -4,7 +4,6 @@
 #include <string>
 
 extern int menuMode;           // the menu has been entered; steps return to it
-extern int exampleDatabase;    // the sample database is used instead of SCALEPAD.DTA
 extern int documentationOnly;  // "?": the menu offers only the documentation
 extern int todayRecorded;      // menu mode: the last record is dated today
 extern int databaseFound;      // cleared by the error handler on file-not-found

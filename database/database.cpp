@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/state.h"
 #include "database/dates.h"
 #include "database/number_text.h"
 #include "install/install_directory.h"

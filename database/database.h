@@ -16,6 +16,7 @@ extern int lastRecordNumber;
 extern float goalWeight;
 extern std::string userName;  // record 3 as stored, trailing blanks kept
 extern int graphStartIndex;
+extern int exampleDatabase;  // the sample database is used instead of SCALEPAD.DTA
 
 // The database's DOS name for the current mode (user's or the sample).
 std::string DatabaseName();

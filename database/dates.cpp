@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "screen/keyboard_mouse.h"
 #include "database/number_text.h"
 #include "platform/video/bios_text.h"
 #include "platform/control.h"
@@ -16,7 +15,7 @@ void RequireDateText(std::string_view date, const char* message) {
   if (date.size() == 10) return;
   timer::Beep();
   bios::Print(message);
-  WaitKey(key);
+  input::WaitKey();
   control::EndProgram();
 }
 

@@ -1,7 +1,5 @@
 #include "database/safe_replace.h"
 
-#include "core/error_handler.h"
-
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
 
@@ -35,11 +33,6 @@ void RemoveIfThere(const std::string& dosName) {
   if (dos::IdentityOf(dosName).size < 0) return;
   dos::ErrorTrap quiet;
   dos::Delete(dosName);
-}
-
-void ShowChangedMeanwhile(const std::string& databaseName) {
-  ShowProblemBox({databaseName + " was changed by another program while you worked on it.",
-                  "Nothing has been saved: the database stays as that program left it."});
 }
 
 }  // namespace
@@ -106,22 +99,4 @@ ReplaceResult ReplaceKeepingBackup(const std::string& databaseName, const std::s
   }
   result.outcome = backupReplaced ? ReplaceOutcome::BackupIsDatabase : ReplaceOutcome::Unchanged;
   return result;
-}
-
-bool ReplaceDatabaseFile(const std::string& databaseName, const std::string& temporaryName,
-                         const std::string& backupName, const std::string& newBytes,
-                         const dos::FileIdentity* readAs) {
-  ReplaceResult result = ReplaceKeepingBackup(databaseName, temporaryName, backupName, newBytes, readAs);
-  if (result.outcome == ReplaceOutcome::Replaced) return true;
-  if (result.outcome == ReplaceOutcome::ChangedMeanwhile) {
-    ShowChangedMeanwhile(databaseName);
-  } else if (result.outcome == ReplaceOutcome::BackupIsDatabase) {
-    ReportFileError(result.code, result.cause,
-                    {"Nothing was saved: " + databaseName + " is left as it was,",
-                                  "and " + backupName + " now holds the same (the backup before is gone)."});
-  } else {
-    ReportFileError(result.code, result.cause, {"Nothing was saved: " + databaseName + " and " + backupName,
-                                  "are left as they were."});
-  }
-  return false;
 }

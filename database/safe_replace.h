@@ -19,6 +19,8 @@ enum class ReplaceOutcome {
   ChangedMeanwhile,  // the database is no longer the file read: nothing was done
 };
 
+// What a replace did; the caller says it in its own way (a message box, a
+// line on the terminal).
 struct ReplaceResult {
   ReplaceOutcome outcome = ReplaceOutcome::Unchanged;
   int code = 0;  // the error of the failing step
@@ -35,10 +37,3 @@ struct ReplaceResult {
 ReplaceResult ReplaceKeepingBackup(const std::string& databaseName, const std::string& temporaryName,
                                    const std::string& backupName, const std::string& newBytes,
                                    const dos::FileIdentity* readAs = nullptr);
-
-// The same for the menu's tools: a failure shows the error handler's message
-// with what was kept, and goes on as the handler does (a database changed
-// meanwhile is named in a box of its own, and false returned).
-bool ReplaceDatabaseFile(const std::string& databaseName, const std::string& temporaryName,
-                         const std::string& backupName, const std::string& newBytes,
-                         const dos::FileIdentity* readAs = nullptr);

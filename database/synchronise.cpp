@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/prompts.h"
+#include "core/replace_failure.h"
 #include "core/state.h"
 #include "database/database.h"
 #include "database/dates.h"
@@ -242,7 +243,11 @@ void SynchroniseDatabases() {
   int outNext = 4, addedCount = 0;
   std::string merged = MergeRecords(outNext, addedCount);
   dos::CloseAll();
-  if (!ReplaceDatabaseFile(kDatabaseFile, kTemporaryFile, kBackupFile, merged, &readAs)) return;
+  ReplaceResult result = ReplaceKeepingBackup(kDatabaseFile, kTemporaryFile, kBackupFile, merged, &readAs);
+  if (result.outcome != ReplaceOutcome::Replaced) {
+    ShowReplaceFailure(result, kDatabaseFile, kBackupFile);
+    return;
+  }
 
   boxRow = 18;
   messageLines[1] = "Synchronization Completed!";

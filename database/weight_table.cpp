@@ -7,3 +7,4 @@ int lastRecordNumber = 0;
 float goalWeight = 0;
 std::string userName;
 int graphStartIndex = 1;
+int exampleDatabase = 0;

@@ -2,6 +2,7 @@
 #include "editor/table_editor.h"
 
 #include "core/prompts.h"
+#include "core/replace_failure.h"
 #include "database/database.h"
 #include "database/dates.h"
 #include "database/number_text.h"
@@ -124,7 +125,9 @@ int EditCell(const EditorColours& c, GridCell& cell, std::string& copy, int row,
 // The file read at the start is the one replaced: its bytes give the
 // records older than the grid, and its identity shows it is unchanged.
 void SaveTable(const WeightGrid& grid, const std::string& oldBytes, const dos::FileIdentity& readAs) {
-  ReplaceDatabaseFile(kDatabaseFile, kTemporaryFile, kBackupFile, TableFileBytes(oldBytes, grid), &readAs);
+  ReplaceResult result =
+      ReplaceKeepingBackup(kDatabaseFile, kTemporaryFile, kBackupFile, TableFileBytes(oldBytes, grid), &readAs);
+  ShowReplaceFailure(result, kDatabaseFile, kBackupFile);
 }
 
 // The leaving question for a table that holds changes; saves them on "Y".

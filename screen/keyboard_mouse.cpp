@@ -15,12 +15,7 @@ void FlushKeys() {
   }
 }
 
-void WaitKey(std::string& result) {
-  FlushKeys();
-  do {
-    result = PollKey();
-  } while (result.empty());
-}
+void WaitKey(std::string& result) { result = input::WaitKey(); }
 
 void WaitKeyOrClick() {
   // A button already down when the wait starts must be released first, so

@@ -13,7 +13,7 @@
 
 #include <sys/wait.h>
 
-#include "export/app_exports.h"
+#include "launcher/import/app_exports.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "export/day_collector.h"
-#include "export/weight_log.h"
+#include "launcher/import/day_collector.h"
+#include "launcher/import/weight_log.h"
 #include "platform/dos/database_lock.h"
 #include "platform/dos/drives.h"
 #include "tests/support/run_program.h"
@@ -800,15 +800,53 @@ TEST(ImportOnAFreshMachine, TheInstallationThatFollowsFindsTheWeights) {
   EXPECT_EQ(ReadFile(drive / kDta), imported);
 }
 
+int ModeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// A database the import creates is the user's alone, as a first run's is,
+// whatever the umask (and whatever a temporary left by a killed import had);
+// a database it replaces keeps its mode.
+TEST(ImportModes, ANewDatabaseIsPrivateAReplacedOneKeepsItsMode) {
+  struct Case {
+    const char* what;
+    const char* umask;
+    bool installed;
+    int existing;  // the database's mode before, -1 for none
+    int expected;
+  } cases[] = {
+      {"first import on a fresh machine under umask 022", "umask 022", false, -1, 0600},
+      {"new database in the installed folder under umask 000", "umask 000", true, -1, 0600},
+      {"over a 0640 database under umask 077", "umask 077", true, 0640, 0640},
+      {"over a 0600 database under umask 022", "umask 022", true, 0600, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir drive, work;
+    if (c.installed) {
+      Install(drive, c.existing >= 0 ? DatabaseBytes(150, "Ann", {{"01-14-2024", 150}}) : "");
+      if (c.existing >= 0) chmod((drive / kDta).c_str(), mode_t(c.existing));
+      WriteFile(drive / "BRODMARK/SCALEPAD/BRODMARK.$$$", "left by a killed import");
+      chmod((drive / "BRODMARK/SCALEPAD/BRODMARK.$$$").c_str(), 0644);
+    }
+    WriteFile(work / "log.csv", "date,weight (lb)\n2024-01-15,150\n");
+    DataRun run = RunData({"--import", "log.csv", "--name", "Ann", "--goal", "150"}, drive, "06-16-2024", work,
+                          "UTC0", c.umask);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(ReadFile(drive / kDta), c.existing >= 0
+                                          ? DatabaseBytes(150, "Ann", {{"01-14-2024", 150}, {"01-15-2024", 150}})
+                                          : DatabaseBytes(150, "Ann", {{"01-15-2024", 150}}));
+    EXPECT_EQ(ModeOf(drive / kDta), c.expected);
+    EXPECT_FALSE(FileExists(drive / "BRODMARK/SCALEPAD/BRODMARK.$$$"));
+  }
+}
+
 // The export follows the umask for a new file and keeps a replaced file's
 // mode; the part file of an interrupted export goes at the next one.
 TEST(ExportCsv, KeepsModesAndClearsAnInterruptedExport) {
   TempDir drive, work;
   Install(drive, DatabaseBytes(150, "Ann", {{"01-14-2024", 150}}));
-  auto mode = [](const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-  };
   struct Case {
     const char* what;
     const char* umask;
@@ -830,7 +868,7 @@ TEST(ExportCsv, KeepsModesAndClearsAnInterruptedExport) {
     WriteFile(work / "weights.csv.part-Ab12Cd", "left by a killed export");
     DataRun run = RunData({"--export-csv", "weights.csv"}, drive, "06-16-2024", work, "UTC0", c.umask);
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(mode(work / "weights.csv"), c.expected);
+    EXPECT_EQ(ModeOf(work / "weights.csv"), c.expected);
     EXPECT_EQ(ReadFile(work / "weights.csv"), "date,weight_lb,weight_kg\r\n2024-01-14,150,68.0\r\n");
     EXPECT_FALSE(FileExists(work / "weights.csv.part-Ab12Cd"));
   }

@@ -46,6 +46,16 @@ std::string PollKey() {
   return "";
 }
 
+std::string WaitKey() {
+  while (!PollKey().empty()) {
+  }
+  std::string key;
+  do {
+    key = PollKey();
+  } while (key.empty());
+  return key;
+}
+
 bool MouseReset() {
   if (!backend::MousePresent()) return false;
   pointerLevel = -1;

@@ -14,6 +14,8 @@ namespace input {
 // The next key from the keyboard buffer, or "" at once when none waits.
 // Repeated empty polls yield the processor, so busy loops stay cheap.
 std::string PollKey();
+// Discards the keys typed ahead, then waits for the next key.
+std::string WaitKey();
 
 // Closing the window ends the program at its next poll, unless a screen
 // that holds work closing would lose holds the close: the close then

@@ -2,6 +2,7 @@
 
 #include "core/daily.h"
 #include "core/state.h"
+#include "database/database.h"
 #include "graphs/graph_engine.h"
 #include "graphs/graph_screens.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "export/weight_log_reading.h"
+#include "launcher/import/weight_log_reading.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "database/database.h"
 #include "database/number_text.h"
-#include "export/weight_log.h"
+#include "launcher/import/weight_log.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
-#include "export/data_commands.h"
+#include "launcher/data_commands.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
 
-#include "core/state.h"
 #include "database/database.h"
 #include "database/dates.h"
 #include "database/number_text.h"
 #include "database/safe_replace.h"
-#include "export/app_exports.h"
-#include "export/dated_csv.h"
-#include "export/day_collector.h"
-#include "export/weight_samples.h"
 #include "install/install_directory.h"
+#include "launcher/dated_csv.h"
+#include "launcher/import/app_exports.h"
+#include "launcher/import/day_collector.h"
+#include "launcher/import/weight_samples.h"
 #include "platform/video/code_page.h"
 #include "platform/dos/database_lock.h"
+#include "platform/dos/dos_file_identity.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/host_files.h"
@@ -129,11 +129,19 @@ bool NewDatabaseHeader(const ImportRequest& request, std::vector<std::string>& r
   return true;
 }
 
-// A new database: written whole under the temporary name, then renamed.
+// A new database: written whole under the temporary name, then renamed. The
+// temporary is made as a database file first, so the database is the user's
+// alone (mode 0600 under the umask), as one that a first run starts.
 bool WriteNewDatabase(const std::string& bytes, int& error) {
+  if (dos::IdentityOf(kTemporary).size >= 0) {
+    dos::ErrorTrap leftOver;
+    dos::Delete(kTemporary);
+  }
   dos::ErrorTrap trap;
-  bool ok = dos::Open(kScratchFile, kTemporary, dos::OpenMode::Output) && dos::Write(kScratchFile, bytes) &&
-            dos::Commit(kScratchFile);
+  bool ok = dos::Open(kScratchFile, kTemporary, dos::OpenMode::Random, kRecordLength);
+  dos::Close(kScratchFile);
+  ok = ok && dos::Open(kScratchFile, kTemporary, dos::OpenMode::Output) && dos::Write(kScratchFile, bytes) &&
+       dos::Commit(kScratchFile);
   dos::Close(kScratchFile);
   ok = ok && trap.code == 0 && dos::Replace(kTemporary, kDatabase);
   error = trap.code;

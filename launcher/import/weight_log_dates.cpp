@@ -1,7 +1,7 @@
 // The dates of a weight log: a/b/year dates read both ways until the file
 // shows which is meant (or the user says), and the days of the reading that
 // holds.
-#include "export/weight_log_reading.h"
+#include "launcher/import/weight_log_reading.h"
 
 namespace {
 

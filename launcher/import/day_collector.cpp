@@ -1,5 +1,5 @@
 // The day collector: samples in, one weight in whole pounds per day out.
-#include "export/day_collector.h"
+#include "launcher/import/day_collector.h"
 
 #include <cmath>
 #include <string>

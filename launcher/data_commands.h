@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "export/weight_log.h"
+#include "launcher/import/weight_log.h"
 
 struct ImportRequest {
   std::string file;  // host path of the log

@@ -1,10 +1,10 @@
-#include "export/dated_csv.h"
+#include "launcher/dated_csv.h"
 
 #include <cstdio>
 
 #include "database/database.h"
 #include "database/number_text.h"
-#include "export/weight_log.h"
+#include "launcher/import/weight_log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "export/weight_samples.h"
+#include "launcher/import/weight_samples.h"
 
 // The value of `text` when it is all digits (and not empty), else -1.
 int DigitsValue(std::string_view text);

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "export/day_collector.h"
-#include "export/log_formats.h"
-#include "export/weight_log.h"
+#include "launcher/import/day_collector.h"
+#include "launcher/import/log_formats.h"
+#include "launcher/import/weight_log.h"
 
 struct Layout {
   int date = -1, time = -1, weight = -1, kind = -1, unit = -1, interpolated = -1, offset = -1;

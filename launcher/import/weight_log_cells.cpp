@@ -6,8 +6,8 @@
 #include <ctime>
 #include <vector>
 
-#include "export/day_collector.h"
-#include "export/weight_log.h"
+#include "launcher/import/day_collector.h"
+#include "launcher/import/weight_log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export/weight_log.h"
+#include "launcher/import/weight_log.h"
 
 struct LogFormat {
   std::string name;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "export/app_export_fields.h"
-#include "export/app_exports.h"
+#include "launcher/import/app_export_fields.h"
+#include "launcher/import/app_exports.h"
 
 namespace {
 

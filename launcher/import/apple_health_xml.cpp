@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "export/app_export_fields.h"
-#include "export/app_exports.h"
+#include "launcher/import/app_export_fields.h"
+#include "launcher/import/app_exports.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "export/app_export_sources.h"
+#include "launcher/import/app_export_sources.h"
 
 namespace {
 

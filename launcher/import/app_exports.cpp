@@ -1,6 +1,6 @@
 // Which app export a path holds, told by the file's own first bytes (a zip
 // archive, XML, JSON) or by a folder's file names, and read as that.
-#include "export/app_exports.h"
+#include "launcher/import/app_exports.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "export/app_export_sources.h"
+#include "launcher/import/app_export_sources.h"
 #include "platform/dos/host_reading.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "export/data_commands.h"
+#include "launcher/data_commands.h"
 
 namespace {
 

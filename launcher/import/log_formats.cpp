@@ -1,5 +1,5 @@
 // Known exports, told apart by the headings their apps write.
-#include "export/log_formats.h"
+#include "launcher/import/log_formats.h"
 
 #include <algorithm>
 

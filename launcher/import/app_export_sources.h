@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/app_exports.h"
+#include "launcher/import/app_exports.h"
 #include "platform/dos/host_reading.h"
 
 // "export.xml" (in any case) at the end of an archive or folder path.

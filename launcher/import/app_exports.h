@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "export/weight_samples.h"
+#include "launcher/import/weight_samples.h"
 
 // Reads the export at `hostPath` (a file or a folder). recognised is false
 // for anything of none of these shapes (a CSV log, say), and for a file that

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "export/weight_log.h"
-#include "export/weight_samples.h"
+#include "launcher/import/weight_log.h"
+#include "launcher/import/weight_samples.h"
 
 // The weight kept for one day under one reading of the units; pounds 0 when
 // the day has none.

@@ -1,4 +1,4 @@
-#include "export/app_export_fields.h"
+#include "launcher/import/app_export_fields.h"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "export/weight_log.h"
+#include "launcher/import/weight_log.h"
 
 struct WeightSample {
   int day = 0;        // YYYYMMDD

@@ -3,7 +3,7 @@
 // unit as a sample.
 #include <algorithm>
 
-#include "export/weight_log_reading.h"
+#include "launcher/import/weight_log_reading.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "core/daily.h"
 #include "core/error_handler.h"
-#include "core/one_copy.h"
+#include "core/database_lock_claim.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "database/database.h"
@@ -231,7 +231,7 @@ void StartupSequence() {
   InstallErrorHandler();
   DetectMouse();
   GraphicsCheck();
-  ClaimDatabaseFolder();
+  ClaimDatabaseLock();
   CommandWordDispatch();
   DailySequence();
   if (menuMode) MenuRefresh();

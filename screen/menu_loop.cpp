@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/daily.h"
-#include "core/one_copy.h"
+#include "core/database_lock_claim.h"
 #include "core/prompts.h"
 #include "core/startup.h"
 #include "core/state.h"
@@ -149,7 +149,7 @@ void ToggleDatabase() {
     exampleDatabase = 0;
     menuText[1][1] = "load the \"Example\" database";
     if (!savedDirectory.empty()) dos::ChangeDirectory(savedDirectory);
-    ClaimDatabaseFolder();  // SAVEDIR.TMP is shared: it may name another copy's folder
+    ClaimDatabaseLock();  // SAVEDIR.TMP is shared: it may name another copy's folder
   }
   if (FileExists(kDatabaseName) == 1) {
     OpenDatabase();

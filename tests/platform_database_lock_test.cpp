@@ -1,4 +1,4 @@
-// The database folder lock: one holder per real folder, however its DOS
+// The database lock: one holder per real folder, however its DOS
 // name is spelt; a second process is turned away; a program loaded in place
 // of the holder holds it on; another local user cannot take it. Other
 // processes are this test program started again with LOCK_TEST_FOLDER set

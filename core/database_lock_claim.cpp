@@ -1,4 +1,4 @@
-#include "core/one_copy.h"
+#include "core/database_lock_claim.h"
 
 #include <cstdio>
 
@@ -24,7 +24,7 @@ namespace {
 
 }  // namespace
 
-void ClaimDatabaseFolder() {
+void ClaimDatabaseLock() {
   database_lock::Answer lock = database_lock::Claim(".");
   if (lock == database_lock::Answer::TakenByAnother) ShowAlreadyRunning();
   if (lock == database_lock::Answer::Failed)

@@ -1,7 +1,5 @@
 #include "core/state.h"
 
-#include "core/daily.h"
-
 int menuMode = 0;
 int exampleDatabase = 0;
 int documentationOnly = 0;
@@ -11,4 +9,3 @@ int firstRun = 0;
 std::string savedDirectory;
 std::string commandLine;
 std::string driveLetter;
-float enteredWeight = 0;

@@ -15,16 +15,13 @@ include(GNUInstallDirs)
 
 set(SCALEPAD_DISKETTE_DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/scalepad)
 
-# The distribution files beside the two programs; the installer's own list
-# is the reference, and the tests compare the installed folder with it.
-set(SCALEPAD_DISKETTE_FILES
-  README.TXT MANUAL.TXT LICENSE.TXT ORDER.TXT WHATSNEW.TXT PRINTERS.TXT PRINTDRV.LIB FILES.TXT
-  SCALEPAD.ICO SCALEPAD.PNG INSTALL.BAT INSTALL.TXT AUTOEXEC.ADD MENU.BAT GRAPH.BAT PROFILE.BAT
-  DAILY.BAT MARY.BAT MULTIUSR.TXT WINDOWS.TXT LINUX.TXT UNINSTAL.TXT KEYS.TXT SAMPLE.TXT
-  FILE_ID.DIZ EXAMPLE.DTA)
-list(TRANSFORM SCALEPAD_DISKETTE_FILES PREPEND ${SCALEPAD_DIST_DIR}/)
+# The diskette's files (dist/diskette.cmake): the two programs as programs,
+# the other distribution files beside them.
+set(diskette_data_files ${SCALEPAD_DISKETTE_FILES})
+list(REMOVE_ITEM diskette_data_files SCALEPAD.EXE CHARTOUT.EXE)
+list(TRANSFORM diskette_data_files PREPEND ${SCALEPAD_DIST_DIR}/)
 install(TARGETS scalepad_exe chartout_exe RUNTIME DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
-install(FILES ${SCALEPAD_DISKETTE_FILES} DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
+install(FILES ${diskette_data_files} DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
 # The launcher's --import and --export-csv, a host program beside the diskette.
 install(TARGETS scalepad_data RUNTIME DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
 

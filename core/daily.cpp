@@ -16,6 +16,8 @@
 #include "screen/menu.h"
 #include "screen/panels.h"
 
+float enteredWeight = 0;
+
 namespace {
 
 std::string RecordDate(const std::string& record) { return std::string(DateField(record)); }
@@ -167,7 +169,7 @@ void WeightEntry() {
     frameWidth = 10;
     ShowPanelBox();
     if (newScreen) DisplayOn();
-    std::string text = EditField(11, 54, 3, textColour, faceColour, 1);
+    std::string text = EditField(11, 54, 3, textColour, faceColour, kDigitsOnly);
     enteredWeight = static_cast<float>(ParseNumber(text));
     if (!WeightInRange(enteredWeight)) {
       SetMessageLines({"You must enter your real weight!!!",

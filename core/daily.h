@@ -1,7 +1,7 @@
 // The once-a-day weight entry.
 #pragma once
 
-extern float enteredWeight;
+extern float enteredWeight;  // today's answer for SaveEnteredWeight: a weight, or 0 for none
 
 void DailyCheck();
 void DailyQuestion();

@@ -32,11 +32,11 @@ void DrawUnderscore(int row, int column, int foreground, int background) {
 }  // namespace
 
 std::string EditField(int row, int column, int maxLength, int foreground, int background,
-                      int digitsOnly, int initialKeyFlag, const std::string& initialKey,
-                      int finishWhenFull) {
+                      unsigned flags, const std::string& initialKey) {
   std::string result;
   PutTextAt(column, row, std::string(maxLength > 0 ? maxLength : 0, '_'), foreground, background);
-  bool useInitialKey = initialKeyFlag == 1;
+  const bool endOnExtended = (flags & kStartWithKey) != 0;
+  bool useInitialKey = endOnExtended;
   while (true) {
     const int length = static_cast<int>(result.size());
     if (length < maxLength) DrawUnderscore(row, column + length, foreground, background);
@@ -46,7 +46,7 @@ std::string EditField(int row, int column, int maxLength, int foreground, int ba
     } else {
       WaitKey(key);
     }
-    const std::string k = FieldKey(key, initialKeyFlag == 1);
+    const std::string k = FieldKey(key, endOnExtended);
     if (k == kEnter) {
       if (length < maxLength) DrawUnderscore(row, column + length, foreground, background);
       return result;
@@ -60,14 +60,14 @@ std::string EditField(int row, int column, int maxLength, int foreground, int ba
     }
     if (k.size() != 1) continue;
     const unsigned char code = static_cast<unsigned char>(k[0]);
-    if (digitsOnly != 0 && (code < '0' || code > '9')) continue;
+    if ((flags & kDigitsOnly) != 0 && (code < '0' || code > '9')) continue;
     if (length >= maxLength) continue;
     // Printable ASCII, and the code page's letters and signs typed as text
     // (é, ë, ß ...); control codes, DEL and the no-break space are no text.
     if (code < 32 || code == 127 || code == 255) continue;
     result += k;
     PutTextAt(column, row, result, foreground, background);
-    if (finishWhenFull == 1 && static_cast<int>(result.size()) >= maxLength) return result;
+    if ((flags & kFinishWhenFull) != 0 && static_cast<int>(result.size()) >= maxLength) return result;
   }
 }
 

@@ -3,13 +3,21 @@
 
 #include <string>
 
+// How the underscore field reads its keys, combined with |. The last two
+// serve the table editor's cells.
+enum FieldFlags : unsigned {
+  kAnyText = 0,
+  kDigitsOnly = 1,  // any other character is ignored
+  // `initialKey` is handled before the first key typed, and any extended key
+  // (an arrow, F1 ...) also ends the input, so that the editor moves on.
+  kStartWithKey = 2,
+  kFinishWhenFull = 4,  // the input ends once the field is full
+};
+
 // The underscore field. Returns the entered text; `key` holds Enter or the
-// extended key that ended the input. The last three options serve the table
-// editor only: the initial key is handled first, any extended key then ends
-// the input, and the field may finish as soon as it is full.
+// extended key that ended the input.
 std::string EditField(int row, int column, int maxLength, int foreground, int background,
-                      int digitsOnly, int initialKeyFlag = 0, const std::string& initialKey = "",
-                      int finishWhenFull = 0);
+                      unsigned flags = kAnyText, const std::string& initialKey = "");
 
 enum class ChoiceInstance { DailyQuestion, ProfileConfirmation, RemoveMark, DriveChoice };
 // Returns the chosen letter in upper case ("Y", "N", "L", "A", "B") or Esc.

@@ -1,7 +1,5 @@
 #include "core/state.h"
 
-#include "core/daily.h"
-
 int menuMode = 0;
 int documentationOnly = 0;
 int todayRecorded = 0;
@@ -10,4 +8,3 @@ int firstRun = 0;
 std::string savedDirectory;
 std::string commandLine;
 std::string driveLetter;
-float enteredWeight = 0;

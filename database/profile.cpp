@@ -64,7 +64,7 @@ std::string AskName(int row) {
   SetMessageLines({"Please enter your name.  _______________"});
   boxRow = row;
   ShowPanelBox();
-  name = EditField(row, 46, 15, textColour, faceColour, 0);
+  name = EditField(row, 46, 15, textColour, faceColour, kAnyText);
   return name;
 }
 
@@ -82,7 +82,7 @@ void FirstRunIntroduction() {
   boxRow = 12;
   ShowTextBox();
   PressAnyKeyPanel(26);
-  if (CurrentDrive() < 2) {
+  if (dos::CurrentDrive() < 2) {
     FillBackground();
     SelfInstall();
   }
@@ -109,7 +109,7 @@ void ProfileDialog() {
       SetMessageLines({"Please enter your weight goal.  ___ lbs"});
       boxRow = 20;
       ShowPanelBox();
-      goalWeight = static_cast<float>(ParseNumber(EditField(20, 54, 3, textColour, faceColour, 1)));
+      goalWeight = static_cast<float>(ParseNumber(EditField(20, 54, 3, textColour, faceColour, kDigitsOnly)));
       if (!WeightInRange(goalWeight)) Hint(18, " Please enter a value between 90 and 500 lbs! ");
     }
     ClearBelowTitle();
@@ -158,7 +158,7 @@ void ChangeGoal() {
     ShowPanelBox();
     if (!shown) DisplayOn();
     shown = true;
-    std::string entered = EditField(16, 53, 3, textColour, faceColour, 1);
+    std::string entered = EditField(16, 53, 3, textColour, faceColour, kDigitsOnly);
     goalWeight = entered.empty() ? oldGoal : static_cast<float>(ParseNumber(entered));
     if (!WeightInRange(goalWeight)) Hint(18, " Please enter a value between 90 and 500 lbs! ");
   }

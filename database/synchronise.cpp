@@ -23,7 +23,6 @@ namespace {
 const char* const kDatabaseFile = kDatabaseName;
 const char* const kBackupFile = kMergeBackupName;
 const char* const kTemporaryFile = kMergeTemporaryName;
-const std::string kQuote = "\"";
 
 constexpr int kLocalFile = 1;
 constexpr int kOtherFile = 2;
@@ -144,7 +143,7 @@ std::string MergeRecords(int& outNext, int& addedCount) {
 // desktop's folder chooser to map it for this run. True once it is mapped.
 bool MapUnmappedDrive() {
   const std::string setting = "SCALEPAD_DRIVE_" + driveLetter;
-  const std::string drive = kQuote + driveLetter + kQuote;
+  const std::string drive = Quoted(driveLetter);
   FillBackground(112);
   boxRow = 11;
   SetColours(kWarningColours);
@@ -155,7 +154,7 @@ bool MapUnmappedDrive() {
                    "Or choose the folder now: it stands for drive " + drive + " until SCALEPAD ends."});
   ShowTextBox();
   SetPanelColours();
-  PressAnyKeyPanel(20, "press " + kQuote + "F" + kQuote + " to choose the folder, any other key to go back");
+  PressAnyKeyPanel(20, "press " + Quoted("F") + " to choose the folder, any other key to go back");
   if (UpperKey(key) != "F") return false;
   host::FolderChoice choice = host::ChooseFolder("SCALEPAD: the folder for drive " + driveLetter + ":");
   if (choice.answer == host::ChooserAnswer::Missing) {
@@ -169,18 +168,17 @@ bool MapUnmappedDrive() {
 
 void ShowExplanation() {
   boxRow = 9;
-  messageLines[1] = "     You may inadvertently create " + kQuote + "out of synch" + kQuote + " databases if";
+  messageLines[1] = "     You may inadvertently create " + Quoted("out of synch") + " databases if";
   messageLines[2] = "you run SCALEPAD on more than one computer.  This routine";
   messageLines[3] = "will combine (synchronize) the data in two SCALEPAD databases";
   messageLines[4] = "into a single, up to date database.  SCALEPAD names its";
-  messageLines[5] = "databases " + kQuote + "SCALEPAD.DTA" + kQuote + ".  Please put one of your SCALEPAD";
-  messageLines[6] = "databases on a floppy in drive " + kQuote + "A" + kQuote + " or drive " + kQuote + "B" + kQuote + ".";
+  messageLines[5] = "databases " + Quoted("SCALEPAD.DTA") + ".  Please put one of your SCALEPAD";
+  messageLines[6] = "databases on a floppy in drive " + Quoted("A") + " or drive " + Quoted("B") + ".";
   ShowTextBox();
   boxRow = 21;
   centreLines = 1;
-  messageLines[1] = "Is the data to synchronize on drive " + kQuote + "A" + kQuote + " or drive " + kQuote + "B" +
-                    kQuote + "? ";
-  messageLines[2] = "(press " + kQuote + "Esc" + kQuote + " to exit)";
+  messageLines[1] = "Is the data to synchronize on drive " + Quoted("A") + " or drive " + Quoted("B") + "? ";
+  messageLines[2] = "(press " + Quoted("Esc") + " to exit)";
   for (int i = 3; i <= 6; ++i) messageLines[i] = " ";
   ShowTextBox();
 }
@@ -191,12 +189,12 @@ void SynchroniseDatabases() {
   std::string other;
   for (;;) {
     FillBackground();
-    int drive = CurrentDrive();
+    int drive = dos::CurrentDrive();
     driveLetter = std::string(1, char('A' + drive));
     if (drive == 0 || drive == 1) {
       boxRow = 12;
-      messageLines[1] = "Your database file " + kQuote + "SCALEPAD.DTA" + kQuote + " is on drive " + kQuote +
-                        driveLetter + kQuote + "!!!";
+      messageLines[1] =
+          "Your database file " + Quoted("SCALEPAD.DTA") + " is on drive " + Quoted(driveLetter) + "!!!";
       messageLines[2] = "This part of the SCALEPAD program will only work when";
       messageLines[3] = "the database file is on your hard disk.";
       ShowTextBox();
@@ -215,9 +213,9 @@ void SynchroniseDatabases() {
     other = driveLetter + ":" + kDatabaseFile;
     if (FileExists(other) != 0) break;
     ShowError(12,
-              {"Cannot read " + kQuote + other + kQuote,
-               "  Is " + kQuote + "SCALEPAD.DTA" + kQuote + " on the disk?",
-               "  Is the disk in drive " + kQuote + driveLetter + kQuote + "?"},
+              {"Cannot read " + Quoted(other),
+               "  Is " + Quoted("SCALEPAD.DTA") + " on the disk?",
+               "  Is the disk in drive " + Quoted(driveLetter) + "?"},
               19);
   }
 
@@ -233,7 +231,7 @@ void SynchroniseDatabases() {
   if (localName != otherName) {
     ShowError(12,
               {"The name of the person weighed does not match in the 2 databases!!!!",
-               "One is " + kQuote + localName + kQuote + " while the other is " + kQuote + otherName + kQuote + ".",
+               "One is " + Quoted(localName) + " while the other is " + Quoted(otherName) + ".",
                "This difference must be corrected before the databases can be ", "synchronized."},
               20);
     dos::CloseAll();
@@ -253,7 +251,7 @@ void SynchroniseDatabases() {
   messageLines[1] = "Synchronization Completed!";
   messageLines[2] = "    " + NumberText(addedCount) + " records were added to your database";
   messageLines[3] = "    " + NumberText(outNext - 4) + " weight recordings are now in your database";
-  messageLines[4] = "     your old database has been stored as " + kQuote + "SCALEPAD.BKK" + kQuote;
+  messageLines[4] = "     your old database has been stored as " + Quoted("SCALEPAD.BKK");
   messageLines[5] = " ";
   messageLines[6] = "                  press any key to continue";
   ShowPanelBox();

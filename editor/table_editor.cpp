@@ -40,14 +40,6 @@ void DrawCell(const WeightGrid& grid, int i, int ink) {
 
 void ClearRow2(int fromColumn) { PutTextAt(fromColumn, 2, std::string(78 - fromColumn, ' '), 0, kBackground); }
 
-std::string WaitYesNo() {
-  for (;;) {
-    WaitKey(key);
-    std::string k = UpperKey(key);
-    if (k == "Y" || k == "N") return k;
-  }
-}
-
 void DrawFrameAndTitle(const EditorColours& c, const std::string& name) {
   vga::SetPalette(0, 7);
   vga::SetBorder(0);
@@ -99,7 +91,8 @@ int EditCell(const EditorColours& c, GridCell& cell, std::string& copy, int row,
   std::string initialKey = startKey;
   for (;;) {
     PutTextAt(23, 30, "   please enter the correct weight   ", c.ink, kBackground);
-    std::string text = EditField(row, highlightColumn + 10, 3, c.highlight, c.ink, 1, 1, initialKey, 1);
+    std::string text = EditField(row, highlightColumn + 10, 3, c.highlight, c.ink,
+                                 kDigitsOnly | kStartWithKey | kFinishWhenFull, initialKey);
     initialKey = " ";  // later passes start with an empty field
     PutTextAt(23, 30, kF1Hint, c.ink, kBackground);
     double value = ParseNumber(text);

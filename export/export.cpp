@@ -13,8 +13,6 @@
 
 namespace {
 
-const std::string kQuote = "\"";
-
 // Creates or empties the file and writes the bytes; errors go to the global
 // handler, and a file that was not written is not reported as saved.
 bool WriteExportFile(const std::string& name, const std::string& bytes) {
@@ -26,11 +24,11 @@ bool WriteExportFile(const std::string& name, const std::string& bytes) {
 }
 
 void ShowSaved(int fillTop, const std::string& name) {
-  std::string drive(1, char('A' + CurrentDrive()));
+  std::string drive(1, char('A' + dos::CurrentDrive()));
   FillBackground(fillTop);
   boxRow = 15;
   centreLines = 1;
-  messageLines[1] = "data has been saved to " + kQuote + drive + ":" + name + kQuote;
+  messageLines[1] = "data has been saved to " + Quoted(drive + ":" + name);
   messageLines[2] = "press any key to continue";
   ShowPanelBox();
   WaitKeyOrClick();
@@ -55,7 +53,7 @@ void DrawChoiceScreen() {
   boxColumn = 0;
   centreLines = 0;
   messageLines[1] = "     The most convenient way to print a SCALEPAD graph is to select";
-  messageLines[2] = kQuote + "P" + kQuote + " when the graph is displayed.  For even higher quality print-outs,";
+  messageLines[2] = Quoted("P") + " when the graph is displayed.  For even higher quality print-outs,";
   messageLines[3] = "you can export the SCALEPAD data to a presentation graphics program";
   messageLines[4] = "such as FreeLance Graphics, Harvard Graphics, PowerPoint, etc.";
   ShowTextBox();
@@ -89,18 +87,18 @@ void ExportWeights() {
 
 void WriteDifFile() {
   LoadDatabase();
-  driveLetter = std::string(1, char('A' + CurrentDrive()));
+  driveLetter = std::string(1, char('A' + dos::CurrentDrive()));
   if (WriteExportFile("SCALEPAD.DIF", DifText())) ShowSaved(96, "SCALEPAD.DIF");
 }
 
 void WriteDbfFile() {
   LoadDatabase();
-  driveLetter = std::string(1, char('A' + CurrentDrive()));
+  driveLetter = std::string(1, char('A' + dos::CurrentDrive()));
   if (WriteExportFile("SCALEPAD.DBF", DbfBytes(TodayText()))) ShowSaved(128, "SCALEPAD.DBF");
 }
 
 void WriteCsvFile() {
   LoadDatabase();
-  driveLetter = std::string(1, char('A' + CurrentDrive()));
+  driveLetter = std::string(1, char('A' + dos::CurrentDrive()));
   if (WriteExportFile("SCALEPAD.CSV", CsvText())) ShowSaved(128, "SCALEPAD.CSV");
 }

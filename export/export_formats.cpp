@@ -15,6 +15,24 @@ const std::string kLineEnd = "\r\n";
 std::string DaysText(int row) { return ExportNumberText(dayNumbers[row] - dayNumbers[1]); }
 std::string WeightOfRow(int row) { return ExportNumberText(weights[row]); }
 
+// The dBASE II file: a header of 521 bytes, then a record of 19 bytes a row
+// (a blank deletion flag, then each field as text padded with blanks).
+constexpr std::size_t kDbfHeaderLength = 521;
+constexpr std::size_t kDbfVersionAt = 0;       // 2: dBASE II
+constexpr std::size_t kDbfRecordCountAt = 1;   // 16 bits, low byte first
+constexpr std::size_t kDbfDateAt = 3;          // the update's month, day and two-digit year
+constexpr std::size_t kDbfRecordLengthAt = 6;  // 16 bits, low byte first
+constexpr std::size_t kDbfFieldsAt = 8;        // the field descriptors, one after another,
+constexpr char kDbfFieldsEnd = 0x0D;           // and this byte after the last
+// A field descriptor: the name, zero-padded to 11 bytes, the type and the
+// width in characters.
+constexpr std::size_t kDbfFieldSize = 16;
+constexpr std::size_t kDbfFieldTypeAt = 11;
+constexpr std::size_t kDbfFieldWidthAt = 12;
+constexpr char kDbfNumber = 'N';
+constexpr std::size_t kDbfFieldWidth = 9;
+constexpr std::size_t kDbfRecordLength = 1 + 2 * kDbfFieldWidth;
+
 std::string Padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;
@@ -70,28 +88,28 @@ std::string DifText() {
 }
 
 std::string DbfBytes(const std::string& todayDate) {
-  std::string b(521, '\0');
-  b[0] = 2;  // dBASE II
-  b[1] = char(recordCount % 256);
-  b[2] = char(recordCount / 256);
-  b[3] = char(std::atoi(todayDate.substr(0, 2).c_str()));
-  b[4] = char(std::atoi(todayDate.substr(3, 2).c_str()));
-  b[5] = char(std::atoi(todayDate.substr(6).c_str()) % 100);
-  b[6] = 19;
-  b[7] = 0;
-  auto field = [&b](int offset, const std::string& name) {
-    b.replace(offset, name.size(), name);  // the rest of the 11 bytes stays zero
-    b[offset + 11] = 'N';
-    b[offset + 12] = 9;
-  };
-  field(8, "days");
-  field(24, "weights");
-  b[40] = 0x0D;
-  b.reserve(521 + 19 * std::size_t(std::max(recordCount, 0)));
+  std::string b(kDbfHeaderLength, '\0');
+  b[kDbfVersionAt] = 2;
+  b[kDbfRecordCountAt] = char(recordCount % 256);
+  b[kDbfRecordCountAt + 1] = char(recordCount / 256);
+  b[kDbfDateAt] = char(std::atoi(todayDate.substr(0, 2).c_str()));
+  b[kDbfDateAt + 1] = char(std::atoi(todayDate.substr(3, 2).c_str()));
+  b[kDbfDateAt + 2] = char(std::atoi(todayDate.substr(6).c_str()) % 100);
+  b[kDbfRecordLengthAt] = char(kDbfRecordLength);
+  b[kDbfRecordLengthAt + 1] = 0;
+  std::size_t at = kDbfFieldsAt;
+  for (const std::string name : {"days", "weights"}) {
+    b.replace(at, name.size(), name);  // the rest of the name stays zero
+    b[at + kDbfFieldTypeAt] = kDbfNumber;
+    b[at + kDbfFieldWidthAt] = char(kDbfFieldWidth);
+    at += kDbfFieldSize;
+  }
+  b[at] = kDbfFieldsEnd;
+  b.reserve(kDbfHeaderLength + kDbfRecordLength * std::size_t(std::max(recordCount, 0)));
   for (int row = 1; row <= recordCount; ++row) {
     b += ' ';
-    b += Padded(DaysText(row), 9);
-    b += Padded(WeightOfRow(row), 9);
+    b += Padded(DaysText(row), kDbfFieldWidth);
+    b += Padded(WeightOfRow(row), kDbfFieldWidth);
   }
   return b;
 }

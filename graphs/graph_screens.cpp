@@ -14,7 +14,6 @@
 
 namespace {
 
-const std::string kQuote = "\"";
 const std::string kSelectedTitle = "  Selected Weights  ";
 
 void SetFrame(float left, float right) {
@@ -38,6 +37,30 @@ void SetPanel(float left, float width) {
   StartPrintProgram();
 }
 
+// The keys under a finished graph of the range `first`, `count`: "P" prints
+// it, "W" switches between the actual weights and the weight lost and draws
+// the scale of that range again; any other key ends. A graph of one or two
+// points (one: a single day left after the no-weight mark) answers no key
+// and ends with the message that asks for more data.
+void AnswerGraphKeys(int first, int count, bool menuMarker) {
+  for (;;) {
+    if (count > 2) ShowGraphKeys();
+    DisplayOn();
+    WaitKeyOrClick();
+    const std::string pressed = UpperKey(key);
+    if (count > 2 && pressed == "P") HandOverToPrinting(menuMarker);
+    if (count > 2 && pressed == "W") {
+      showActual = showActual == 0 ? 1 : 0;
+      graphStartIndex = first;
+      recordCount = count;
+      DrawAxisCaption();
+      continue;
+    }
+    break;
+  }
+  if (count <= 2) ShowDetailedGraphMessage();
+}
+
 }  // namespace
 
 void DropNoWeightMark() {
@@ -59,7 +82,7 @@ std::string PanelDate(int index) {
 
 void ShowGraphKeys() {
   SetTextColour(3);
-  PrintAt(30, 1, "press " + kQuote + "P" + kQuote + " to print this graph, " + kQuote + "W" + kQuote + " to " +
+  PrintAt(30, 1, "press " + Quoted("P") + " to print this graph, " + Quoted("W") + " to " +
                      (showActual == 0 ? "show actual weights, any other key to exit"
                                       : "show weight lost, or any other key to exit"));
 }
@@ -76,9 +99,9 @@ void ShowInsufficientData() {
   messageLines[2] = " ";
   messageLines[3] = "A sample database with";
   messageLines[4] = "more than 100 entries can";
-  messageLines[5] = "be loaded by clicking " + kQuote + "File" + kQuote;
+  messageLines[5] = "be loaded by clicking " + Quoted("File");
   messageLines[6] = "on the menu bar and then";
-  messageLines[7] = kQuote + "load the 'Example' database" + kQuote;
+  messageLines[7] = Quoted("load the 'Example' database");
   ShowTextBox();
 }
 
@@ -127,23 +150,7 @@ void ShowDailyGraphs() {
     DrawTrendAndStatistics(47);
   }
 
-  for (;;) {
-    if (count > 2) ShowGraphKeys();
-    DisplayOn();
-    WaitKeyOrClick();
-    std::string pressed = UpperKey(key);
-    if (count > 2 && pressed == "P") HandOverToPrinting(true);
-    if (count > 2 && pressed == "W") {
-      showActual = showActual == 0 ? 1 : 0;
-      graphStartIndex = first;
-      recordCount = count;
-      DrawAxisCaption();
-      continue;
-    }
-    break;
-  }
-  // One point (a single day left after the no-weight mark) is answered like two.
-  if (count <= 2) ShowDetailedGraphMessage();
+  AnswerGraphKeys(first, count, true);
 }
 
 void ShowGraph() {
@@ -173,18 +180,5 @@ void ShowGraph() {
     return;
   }
 
-  for (;;) {
-    if (recordCount > 2) ShowGraphKeys();
-    DisplayOn();
-    WaitKeyOrClick();
-    std::string pressed = UpperKey(key);
-    if (recordCount > 2 && pressed == "P") HandOverToPrinting(menuMode != 0);
-    if (recordCount > 2 && pressed == "W") {
-      showActual = showActual == 0 ? 1 : 0;
-      DrawAxisCaption();
-      continue;
-    }
-    break;
-  }
-  if (recordCount <= 2) ShowDetailedGraphMessage();
+  AnswerGraphKeys(graphStartIndex, recordCount, menuMode != 0);
 }

@@ -14,8 +14,7 @@
 
 namespace {
 
-const std::string kQuote = "\"";
-const std::string kHint = "  Press " + kQuote + "F1" + kQuote + " for Instructions  ";
+const std::string kHint = "  Press " + Quoted("F1") + " for Instructions  ";
 constexpr int kLineTop = 120;     // the lines stop short of the dotted lines
 constexpr int kLineBottom = 421;
 

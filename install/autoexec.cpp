@@ -20,8 +20,6 @@ namespace {
 const char* const kInsertedLines[] = {"CD \\BRODMARK\\SCALEPAD", "SCALEPAD 0", "CD \\"};
 const char* const kTemporary = "c:\\AUTOEXEC.$$";  // + "$", or a digit when that name is taken
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 void Explain() {
   FillBackground(128);
   SetMessageLines({"The SCALEPAD software has been copied to your hard disk!", " ",
@@ -43,15 +41,6 @@ void Explain() {
   boxRow = 27;
   ShowPanelBox();
   DisplayOn();
-}
-
-std::string AskYesNo() {
-  for (;;) {
-    WaitKey(key);
-    key = UpperKey(key);
-    if (key == "Y" || key == "N") return key;
-    ShowHint(27, " please enter " + Quoted("Y") + " or " + Quoted("N") + " ");
-  }
 }
 
 // Every line of a text file, up to a Ctrl-Z, without the line ends.
@@ -134,7 +123,8 @@ void ChangeBootFile(bool exists) {
 
 void OfferAutoexecChange() {
   Explain();
-  const std::string answer = AskYesNo();
+  const std::string answer =
+      WaitYesNo([] { ShowHint(27, " please enter " + Quoted("Y") + " or " + Quoted("N") + " "); });
   FillBackground(128);
   if (answer == "N") return;
 

@@ -23,8 +23,6 @@ constexpr int kDestinationFile = 2;
 
 MessageLines copyMessageLines;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // The message line for an error the user can act on, or "" for any other.
 std::string ErrorLine(int code, const std::string& source, char drive) {
   const std::string letter = Quoted(std::string(1, drive));

@@ -1,9 +1,9 @@
 // Self-installation, the file copier and the boot file.
 #pragma once
 
-#include <array>
 #include <string>
 
+#include "install/diskette_files.h"
 #include "screen/panels.h"
 
 [[noreturn]] void SelfInstall();
@@ -22,6 +22,5 @@ int MarkCopyUnderWay(const std::string& marker, bool underWay, int errorColour);
 int TryChangeDirectory(const std::string& path);
 void OfferAutoexecChange();
 
-// The files of the distribution, in the order they are copied.
-constexpr int kDistributionCount = 28;
-extern const std::array<const char*, kDistributionCount> distributionList;
+// The number of files in distributionList (install/diskette_files.h).
+constexpr int kDistributionCount = static_cast<int>(distributionList.size());

@@ -9,7 +9,6 @@
 #include "core/startup.h"
 #include "core/state.h"
 #include "core/prompts.h"
-#include "database/record.h"
 #include "install/install.h"
 #include "install/install_directory.h"
 #include "platform/control.h"
@@ -23,18 +22,7 @@
 #include "screen/keyboard_mouse.h"
 #include "screen/panels.h"
 
-const std::array<const char*, kDistributionCount> distributionList = {
-    "README.TXT",   "SCALEPAD.EXE", "MANUAL.TXT",   "CHARTOUT.EXE", "LICENSE.TXT",
-    "ORDER.TXT",    "WHATSNEW.TXT", "PRINTERS.TXT", "PRINTDRV.LIB", "FILES.TXT",
-    "SCALEPAD.ICO", "SCALEPAD.PNG", "INSTALL.BAT",  "INSTALL.TXT",  "AUTOEXEC.ADD",
-    "MENU.BAT",     "GRAPH.BAT",    "PROFILE.BAT",  "DAILY.BAT",    "MARY.BAT",
-    "MULTIUSR.TXT", "WINDOWS.TXT",  "LINUX.TXT",    "UNINSTAL.TXT", "KEYS.TXT",
-    "SAMPLE.TXT",   "FILE_ID.DIZ",  kExampleName,
-};
-
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Pages 1, 2 and 5 of the help: why SCALEPAD, installing it, normal use.
 void ShowInformationPages() {

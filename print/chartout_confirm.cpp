@@ -12,8 +12,6 @@
 
 namespace {
 
-const char kQuote = '"';
-
 // Yes, No and Esc, from the top.
 const ChoiceButton kButtons[] = {
     {"Y", "Yes", 17, 26, 195, 260, 257, 301},
@@ -29,8 +27,8 @@ void DrawConfirmation() {
   FillBackground();
   SetPanelColours();
   frameWidth = 0;
-  messageLines[1] = "The installed printer driver is:  " + std::string(1, kQuote) + driverFile + kQuote;
-  messageLines[2] = "The selected printer port is:  " + std::string(1, kQuote) + PortName(portCode) + kQuote;
+  messageLines[1] = "The installed printer driver is:  " + Quoted(driverFile);
+  messageLines[2] = "The selected printer port is:  " + Quoted(PortName(portCode));
   boxRow = 7;
   ShowTextBox();
   const char* lines[] = {"Is this correct?", " ", " ", "             this is correct", " ", " ",

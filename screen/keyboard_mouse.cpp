@@ -1,7 +1,6 @@
 // Keyboard polling, the key waits and the mouse driver services.
 #include "screen/keyboard_mouse.h"
 
-#include "platform/dos/dos_files.h"
 #include "platform/input/input.h"
 
 int AltLetterScanCode(char upperLetter) { return keys::LetterScanCode(upperLetter); }
@@ -33,6 +32,15 @@ void WaitKeyOrClick() {
   }
 }
 
+std::string WaitYesNo(const std::function<void()>& otherKey) {
+  for (;;) {
+    WaitKey(key);
+    const std::string answer = UpperKey(key);
+    if (answer == "Y" || answer == "N") return answer;
+    if (otherKey) otherKey();
+  }
+}
+
 void DetectMouse() {
   if (mousePresent == 1) return;
   mousePresent = input::MouseReset() ? 1 : 0;
@@ -43,8 +51,6 @@ void HideMousePointer() { input::HidePointer(); }
 void GetMousePosition(int& x, int& y) { input::GetPointer(x, y); }
 void GetMouseButtons(int& state) { state = input::ButtonsDown(); }
 void SetMousePosition(int x, int y) { input::SetPointer(x, y); }
-
-int CurrentDrive() { return dos::CurrentDrive(); }
 
 std::string UpperKey(const std::string& k) {
   if (k.size() != 1) return k;

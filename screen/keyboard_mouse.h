@@ -1,6 +1,7 @@
 // Keyboard and mouse services of both programs, and the waits built on them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/input/keys.h"
@@ -34,6 +35,10 @@ void FlushKeys();  // discards every key already typed
 void WaitKey(std::string& result);
 // Waits for a key or a mouse click (a click gives Enter); result in `key`.
 void WaitKeyOrClick();
+// Waits (as WaitKey) for "Y" or "N" in either case and returns it in upper
+// case; `key` holds the key as typed. Any other key first calls `otherKey`
+// when one is given (to show a hint), then the wait goes on.
+std::string WaitYesNo(const std::function<void()>& otherKey = {});
 
 void DetectMouse();
 void ShowMousePointer();
@@ -41,9 +46,6 @@ void HideMousePointer();
 void GetMousePosition(int& x, int& y);
 void GetMouseButtons(int& state);
 void SetMousePosition(int x, int y);
-
-// The current drive: 0 = A:, 1 = B:, 2 = C: ...
-int CurrentDrive();
 
 // Upper-cases a key string (extended keys stay as they are).
 std::string UpperKey(const std::string& k);

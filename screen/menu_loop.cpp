@@ -127,7 +127,7 @@ void ApplyDisablingRules() {
     Disable(kDisplayGraphButton);
     Disable(kNewGoalButton);
   }
-  if (CurrentDrive() != 2) Disable(kFileLoadDatabase);
+  if (dos::CurrentDrive() != 2) Disable(kFileLoadDatabase);
 }
 
 namespace {
@@ -136,7 +136,7 @@ namespace {
 void ToggleDatabase() {
   dos::CloseAll();
   if (exampleDatabase == 0) {
-    const int drive = CurrentDrive();
+    const int drive = dos::CurrentDrive();
     savedDirectory = std::string(1, static_cast<char>('A' + drive)) + ":" + dos::CurrentDirectory(drive);
     dos::CloseAll();
     if (dos::Open(1, kSavedDirectoryFile, dos::OpenMode::Output)) {
@@ -296,7 +296,7 @@ void MenuRefresh() {
 }
 
 void ExitProgram() {
-  const int drive = CurrentDrive();
+  const int drive = dos::CurrentDrive();
   if (drive == 0 || drive == 1) dos::ChangeDirectory("\\");
   control::EndProgram(0);
 }

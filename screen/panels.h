@@ -100,6 +100,10 @@ void RestoreScreenImage(ScreenImage& image);
 // A hint on the bottom row, in the warning colours.
 void ShowHint(int column, std::string_view text);
 
+// A text between double quotes, as the screens name a key, a file or a
+// choice: Quoted("Y") is "\"Y\"".
+inline std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
 // The language's text output in a colour, at a cell (LOCATE, COLOR, PRINT;
 // no line feed). In the graphics mode the cells get attribute 0 behind them.
 void PrintAt(int row, int column, std::string_view text);

@@ -307,26 +307,28 @@ TEST_F(DosFiles, WriteAppendAndBinary) {
   EXPECT_EQ(ReadFile(driveC / "COPY.BIN"), std::string(2048, 'x') + "tail");
 }
 
-TEST_F(DosFiles, NamesDeleteRenameReplaceDirectories) {
+TEST_F(DosFiles, NamesDeleteLinkReplaceDirectories) {
   WriteFile(driveC / "scalepad.dta", "new");
   WriteFile(driveC / "SCALEPAD.BKK", "backup");
-  EXPECT_EQ(ErrorOf([] { dos::Rename("SCALEPAD.DTA", "scalepad.bkk"); }),
+  EXPECT_EQ(ErrorOf([] { dos::Link("SCALEPAD.DTA", "scalepad.bkk"); }),
             dos::kFileAlreadyExists);
-  EXPECT_EQ(ErrorOf([] { dos::Rename("MISSING.DTA", "OTHER.DTA"); }), dos::kFileNotFound);
-  EXPECT_EQ(ErrorOf([] { dos::Rename("SCALEPAD.DTA", "A:\\SCALEPAD.DTA"); }),
+  EXPECT_EQ(ErrorOf([] { dos::Link("MISSING.DTA", "OTHER.DTA"); }), dos::kFileNotFound);
+  EXPECT_EQ(ErrorOf([] { dos::Link("SCALEPAD.DTA", "A:\\SCALEPAD.DTA"); }),
             dos::kRenameAcrossDisks);
   EXPECT_EQ(ReadFile(driveC / "scalepad.dta"), "new");
   EXPECT_EQ(ReadFile(driveC / "SCALEPAD.BKK"), "backup");
 
   ASSERT_TRUE(dos::Delete("Scalepad.Bkk"));
   EXPECT_EQ(ErrorOf([] { dos::Delete("SCALEPAD.BKK"); }), dos::kFileNotFound);
-  ASSERT_TRUE(dos::Rename("SCALEPAD.DTA", "SCALEPAD.BKK"));
-  EXPECT_FALSE(testing_support::FileExists(driveC / "scalepad.dta"));
+  ASSERT_TRUE(dos::Link("SCALEPAD.DTA", "SCALEPAD.BKK"));
+  EXPECT_EQ(ReadFile(driveC / "scalepad.dta"), "new");
   EXPECT_EQ(ReadFile(driveC / "SCALEPAD.BKK"), "new");
 
+  // Replacing the second name leaves the first one's file alone.
   WriteFile(driveC / "BRODMARK.$$$", "merged");
   ASSERT_TRUE(dos::Replace("brodmark.$$$", "SCALEPAD.BKK"));
   EXPECT_EQ(ReadFile(driveC / "SCALEPAD.BKK"), "merged");
+  EXPECT_EQ(ReadFile(driveC / "scalepad.dta"), "new");
   EXPECT_FALSE(testing_support::FileExists(driveC / "BRODMARK.$$$"));
 
   ASSERT_TRUE(dos::MakeDirectory("c:\\brodmark"));
@@ -475,7 +477,7 @@ TEST_F(DosFiles, OneSpellingRuleForEveryOperation) {
   EXPECT_EQ(ReadFile(driveC / "SCALEPAD.DTA"), "new");
   EXPECT_EQ(ReadFile(driveC / "scalepad.dta"), "lower");
   EXPECT_EQ(ReadFile(driveC / "Scalepad.Dta"), "mixed");
-  EXPECT_EQ(ErrorOf([] { dos::Rename("Scalepad.dta", "scalepad.DTA"); }), dos::kFileAlreadyExists);
+  EXPECT_EQ(ErrorOf([] { dos::Link("Scalepad.dta", "scalepad.DTA"); }), dos::kFileAlreadyExists);
 }
 
 // Records read a block at a time: writes are seen by later reads across
@@ -612,7 +614,7 @@ TEST_F(DosFiles, FaultInjectionFailsTheNthDiskChange) {
             dos::kPermissionDenied);
   ASSERT_TRUE(dos::Commit(1));  // 5
   dos::Close(1);
-  ASSERT_TRUE(dos::Rename("SCALEPAD.DTA", "SCALEPAD.BAK"));  // 6
+  ASSERT_TRUE(dos::Link("SCALEPAD.DTA", "SCALEPAD.BAK"));  // 6
   EXPECT_EQ(ReadFile(driveC / "SCALEPAD.BAK").size(), 60u);
   EXPECT_EQ(ReadFile(log),
             "1 open SCALEPAD.DTA\n"
@@ -620,7 +622,7 @@ TEST_F(DosFiles, FaultInjectionFailsTheNthDiskChange) {
             "3 put SCALEPAD.DTA\n"
             "4 put SCALEPAD.DTA\n"
             "5 commit SCALEPAD.DTA\n"
-            "6 rename SCALEPAD.DTA\n");
+            "6 link SCALEPAD.DTA\n");
   // The count runs on in a program loaded in place.
   EXPECT_NE(dos::SaveDosState().find("faults=6"), std::string::npos);
 }

@@ -43,10 +43,8 @@ struct FieldCase {
   const char* name;
   const char* script;
   int maxLength;
-  int digitsOnly;
-  int initialKeyFlag;
+  unsigned flags;
   const char* initialKey;
-  int finishWhenFull;
   std::string result;
   std::string endKey;
   std::string shown;  // the field's cells afterwards
@@ -54,27 +52,28 @@ struct FieldCase {
 
 TEST_F(Prompts, EditFieldCases) {
   const FieldCase cases[] = {
-      {"fourth digit ignored, Backspace", "type 1507\nkey Backspace\nkey Enter\n", 3, 1, 0, "", 0,
-       "15", kEnter, "15_"},
-      {"empty Enter", "key Enter\n", 3, 1, 0, "", 0, "", kEnter, "___"},
-      {"letters ignored in digits mode", "type 1a2\nkey Enter\n", 3, 1, 0, "", 0, "12", kEnter, "12_"},
+      {"fourth digit ignored, Backspace", "type 1507\nkey Backspace\nkey Enter\n", 3, kDigitsOnly, "", "15",
+       kEnter, "15_"},
+      {"empty Enter", "key Enter\n", 3, kDigitsOnly, "", "", kEnter, "___"},
+      {"letters ignored in digits mode", "type 1a2\nkey Enter\n", 3, kDigitsOnly, "", "12", kEnter, "12_"},
       {"arrows as Backspace and space", "type Jo\nkey Right\ntype E\nkey Left\ntype e\nkey Enter\n", 6,
-       0, 0, "", 0, "Jo e", kEnter, "Jo e__"},
+       kAnyText, "", "Jo e", kEnter, "Jo e__"},
       {"Esc, Tab and other extended keys ignored", "key Esc\nkey Tab\nkey Down\nkey F1\ntype A\nkey Enter\n",
-       4, 0, 0, "", 0, "A", kEnter, "A___"},
-      {"Backspace on empty ignored", "key Backspace\ntype 9\nkey Enter\n", 3, 1, 0, "", 0, "9", kEnter,
+       4, kAnyText, "", "A", kEnter, "A___"},
+      {"Backspace on empty ignored", "key Backspace\ntype 9\nkey Enter\n", 3, kDigitsOnly, "", "9", kEnter,
        "9__"},
-      {"initial digit, extended key ends", "type 5\nkey Down\n", 3, 1, 1, "7", 0, "75", kDown, "75_"},
-      {"initial space starts empty", "type 4\nkey Up\n", 3, 1, 1, " ", 0, "4", kUp, "4__"},
-      {"initial key, Left also ends", "key Left\n", 3, 1, 1, "2", 0, "2", kLeft, "2__"},
-      {"finish when full", "type 23\n", 3, 1, 1, "1", 1, "123", "3", "123"},
+      {"initial digit, extended key ends", "type 5\nkey Down\n", 3, kDigitsOnly | kStartWithKey, "7", "75",
+       kDown, "75_"},
+      {"initial space starts empty", "type 4\nkey Up\n", 3, kDigitsOnly | kStartWithKey, " ", "4", kUp, "4__"},
+      {"initial key, Left also ends", "key Left\n", 3, kDigitsOnly | kStartWithKey, "2", "2", kLeft, "2__"},
+      {"finish when full", "type 23\n", 3, kDigitsOnly | kStartWithKey | kFinishWhenFull, "1", "123", "3",
+       "123"},
   };
   for (const FieldCase& c : cases) {
     Start(c.script);
     std::string result = "<not returned>";
     control::RunProgram([&] {
-      result = EditField(12, 30, c.maxLength, 4, 1, c.digitsOnly, c.initialKeyFlag, c.initialKey,
-                         c.finishWhenFull);
+      result = EditField(12, 30, c.maxLength, 4, 1, c.flags, c.initialKey);
       control::EndProgram(0);
     });
     EXPECT_EQ(result, c.result) << c.name;

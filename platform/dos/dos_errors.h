@@ -47,7 +47,7 @@ int ErrorFromErrno(int err);
 // and the host's cause (an errno value, 0 when the host gave none).
 struct ErrorCause {
   std::string dosName;
-  std::string what;  // "open", "read", "write", "rename", "replace", "delete", "mkdir"
+  std::string what;  // "open", "read", "write", "replace", "link", "delete", "mkdir"
   int hostErrno = 0;
 };
 // The cause of the error being reported: valid while the handler runs.

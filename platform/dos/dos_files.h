@@ -93,8 +93,6 @@ std::int64_t Length(int fileNumber);  // LOF; -1 on error
 bool Commit(int fileNumber);
 
 bool Delete(std::string_view dosPath);  // KILL
-// NAME old AS new: fails with error 58 when the new name exists.
-bool Rename(std::string_view from, std::string_view to);
 // Moves `from` over `to` in one atomic step (replacing it) and makes the
 // change durable; at every instant `to` is either the old or the new file.
 // With durable false only the name moves: neither the file nor the folder

@@ -98,37 +98,6 @@ bool Delete(std::string_view dosPath) {
   return Finish(error, at, none);
 }
 
-bool Rename(std::string_view from, std::string_view to) {
-  FileOperation operation(from, "rename");
-  drives::Located source, target;
-  int error = ExistingFile(from, source);
-  if (error == 0) {
-    target = drives::Locate(to);
-    error = target.where.error;
-    if (error == 0 && target.where.parts.empty()) error = kBadFileName;
-    if (error == 0 && target.where.drive != source.where.drive) error = kRenameAcrossDisks;
-    if (error == 0 && target.where.exists) error = kFileAlreadyExists;
-  }
-  if (error == 0) error = fault::BeforeDiskChange("rename", from);
-  if (error == 0) {
-    const char* oldName = source.leaf.c_str();
-    const char* newName = target.leaf.c_str();
-    // link + unlink never replaces an existing target, even in a race.
-    if (linkat(source.folder, oldName, target.folder, newName, 0) == 0) {
-      if (unlinkat(source.folder, oldName, 0) != 0) error = ErrorFromErrno(errno);
-    } else if (errno == EEXIST) {
-      error = kFileAlreadyExists;
-    } else if (errno == EPERM || errno == EMLINK || errno == ENOTSUP || errno == EOPNOTSUPP) {
-      // A file system without hard links.
-      if (renameat2(source.folder, oldName, target.folder, newName, RENAME_NOREPLACE) != 0)
-        error = errno == EINVAL ? kPathFileAccessError : ErrorFromErrno(errno);
-    } else {
-      error = ErrorFromErrno(errno);
-    }
-  }
-  return Finish(error, source, target);
-}
-
 bool Replace(std::string_view from, std::string_view to, bool durable) {
   FileOperation operation(to, "replace");
   drives::Located source, target;

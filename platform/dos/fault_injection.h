@@ -22,7 +22,7 @@ namespace fault {
 
 #ifdef SCALEPAD_FAULT_INJECTION
 // Counts one disk-changing operation (`what`: "open", "write", "put",
-// "commit", "rename", "replace", "link", "delete", "mkdir"; `name` the DOS
+// "commit", "replace", "link", "delete", "mkdir"; `name` the DOS
 // name).
 // Returns 0 when it may go ahead, else the error number it must fail with.
 int BeforeDiskChange(std::string_view what, std::string_view name);

@@ -1,5 +1,6 @@
 // The video adapter's registers: mode, palette, DAC, border, display enable,
-// the plane access of the graphics controller and sequencer, text cells.
+// the plane access of the graphics controller and sequencer, text cells; and
+// the three calls by which the adapter tells the backend of its changes.
 #include "platform/video/vga.h"
 
 #include <algorithm>

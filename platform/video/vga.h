@@ -7,7 +7,10 @@
 // intensities 0..63. Mode 3 is the 80x25 colour text mode. The BIOS text
 // services (cursor, character output, scrolling) are in bios_text.h.
 //
-// Everything here is pure state: the backends read it to present a frame.
+// The adapter is state that the backends read to present a frame. It tells
+// the active backend three things (backend.h): a mode is to be set (the
+// window opens, or SetMode fails), the display was switched on, and the
+// state changed (during long work the window keeps up with it).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "install/diskette_files.h"
+
 namespace testing_support {
 
 namespace fs = std::filesystem;
@@ -56,12 +58,7 @@ std::map<std::string, std::string> PrintFiles() {
 // older README.TXT.
 std::map<std::string, std::string> Diskette() {
   std::map<std::string, std::string> files;
-  for (const char* name : {"README.TXT", "SCALEPAD.EXE", "MANUAL.TXT", "CHARTOUT.EXE", "LICENSE.TXT",
-                           "ORDER.TXT", "WHATSNEW.TXT", "PRINTERS.TXT", "PRINTDRV.LIB", "FILES.TXT",
-                           "SCALEPAD.ICO", "SCALEPAD.PNG", "INSTALL.BAT", "INSTALL.TXT", "AUTOEXEC.ADD",
-                           "MENU.BAT", "GRAPH.BAT", "PROFILE.BAT", "DAILY.BAT", "MARY.BAT",
-                           "MULTIUSR.TXT", "WINDOWS.TXT", "LINUX.TXT", "UNINSTAL.TXT", "KEYS.TXT",
-                           "SAMPLE.TXT", "FILE_ID.DIZ", "EXAMPLE.DTA"})
+  for (const char* name : distributionList)
     files[std::string("A/") + name] = std::string("new ") + name + "\r\n";
   files["A/MANUAL.TXT"] = std::string(5000, 'm');
   files["C/BRODMARK/SCALEPAD/README.TXT"] = "the old README\r\n";

@@ -106,7 +106,18 @@ TEST_P(WindowCase, TheWindowPlaysTheCaseAsRecorded) {
   ExpectSameFiles("print", ReadFileTree(windowWork + "/printed"), ReadFileTree((expected / "printed").string()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowCase, ::testing::ValuesIn(CaseNames(kCases.string())),
+// Every case but those whose settings say `window = no` (their scripts click,
+// which the window tier does not play).
+std::vector<std::string> WindowCaseNames() {
+  std::vector<std::string> names;
+  for (const std::string& name : CaseNames(kCases.string())) {
+    const CaseSettings settings = ReadCaseSettings((kCases / name / "case.txt").string());
+    if (settings.values.count("window") == 0) names.push_back(name);
+  }
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowCase, ::testing::ValuesIn(WindowCaseNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

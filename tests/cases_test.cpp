@@ -237,6 +237,7 @@ TEST(CaseRunner, ASettingItDoesNotTakeFailsTheCaseNamingItsLine) {
       {"Date = 06-16-1995", "line 3: unknown setting \"Date\""},
       {"mouse = off", "line 3: setting \"mouse\" takes only \"none\", not \"off\""},
       {"install = yes", "line 3: setting \"install\" takes only \"dist\""},
+      {"window = yes", "line 3: setting \"window\" takes only \"no\", not \"yes\""},
       {"directory = C:\\", "line 3: setting \"directory\" given twice"},
       {"pictures intro", "line 3: not a setting: pictures intro"},
   };
@@ -247,6 +248,25 @@ TEST(CaseRunner, ASettingItDoesNotTakeFailsTheCaseNamingItsLine) {
     const std::vector<std::string> problems = PlayCase(folder, fs::path(work.path()) / "actual");
     EXPECT_TRUE(AnyContains(problems, (folder / "case.txt").string() + " " + row.named))
         << row.line << ": " << ::testing::PrintToString(problems);
+  }
+}
+
+TEST(CaseRunner, StandardErrorIsComparedAsRecorded) {
+  TempDir work;
+  const fs::path folder = fs::path(work.path()) / "case", actualFolder = fs::path(work.path()) / "actual";
+  // The script runs out at the first screen, which the program reports on
+  // standard error. A missing errors.txt means nothing was written there.
+  MakeCase(folder, "directory = C:\\USER\ndate = 06-16-1995\nmouse = none\n", "snapshot intro\n");
+  Write(folder / "expected", Replay(folder, ReadCaseSettings((folder / "case.txt").string()).values));
+  const fs::path errors = folder / "expected" / "errors.txt";
+  ASSERT_TRUE(FileExists(errors.string())) << "the run wrote nothing to standard error";
+  ASSERT_EQ(PlayCase(folder, actualFolder), std::vector<std::string>{}) << "the recorded case replays as recorded";
+
+  for (const std::string& recorded : {std::string(), std::string("something else\n")}) {
+    if (recorded.empty()) fs::remove(errors);
+    else WriteFile(errors.string(), recorded);
+    EXPECT_TRUE(AnyContains(PlayCase(folder, actualFolder), "standard error differs"))
+        << "recorded: \"" << recorded << "\"";
   }
 }
 

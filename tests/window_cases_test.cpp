@@ -3,7 +3,7 @@
 // the keys of its script sent by xdotool. At every snapshot of the script the
 // window must equal the headless picture, the headless text must be the
 // case's recorded text, and the files the window run leaves must be the
-// case's recorded files.
+// case's recorded files; a run that ends by itself ends the same in the window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -83,7 +83,13 @@ TEST_P(WindowCase, TheWindowPlaysTheCaseAsRecorded) {
   date_ = run.date;
   Start(argv, run.drives, run.workingDirectory, Settings(run.environment.begin(), run.environment.end()));
   ASSERT_TRUE(FindWindow());
-  PlayFlow(Window(), Server(), steps, headless.snapshots, log_);
+  Play(steps, headless.snapshots);
+  // A run that ends by itself (status 3 is the headless script running out)
+  // ends in the window too, with the recorded status.
+  const std::string status = ReadFile((expected / "status.txt").string());
+  if (status != "3\n") {
+    EXPECT_EQ(std::to_string(WaitForEnd(10)) + "\n", status) << ProgramLog();
+  }
   StopProgram();
   ExpectSameFiles("file", CaseDrivesLeft(windowWork + "/drives", settings.values),
                   ReadFileTree((expected / "drives").string()));

@@ -70,7 +70,7 @@ TEST_F(WindowInstall, FromTheDisketteIntoAnEmptyDriveCInTheWindowAsHeadless) {
 
   Start({a + "/SCALEPAD.EXE"}, {{'A', a}, {'C', windowC}}, a);
   ASSERT_TRUE(FindWindow());
-  PlayFlow(Window(), Server(), kSteps, shots, log_);
+  Play(kSteps, shots);
   StopProgram();
 
   for (const std::string& c : {windowC, headlessC}) {

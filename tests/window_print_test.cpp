@@ -184,7 +184,7 @@ TEST_F(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
 
   StartScalepad(windowC, {"G"}, {{"SCALEPAD_LPT1", "|lp -h " + cups.Socket() + " -d " + kQueue + " -o media=Letter"}});
   ASSERT_TRUE(FindWindow());
-  PlayFlow(Window(), Server(), steps, shots, log_);
+  Play(steps, shots);
   StopProgram();
 
   // The choice is stored in both runs: PSLTR on port 1.

@@ -53,6 +53,38 @@ void WindowTest::StartScalepad(const std::string& c, const std::vector<std::stri
   return ::testing::AssertionFailure() << "no window titled SCALEPAD\n" << ProgramLog();
 }
 
+void WindowTest::Play(const std::vector<FlowStep>& steps, const std::string& shots) {
+  // Every key of a flow changes the screen: after each, the window is given
+  // time to change and then to settle, so that the program has taken the key
+  // before the next one comes (most screens discard keys typed ahead).
+  ScalepadWindow& window = Window();
+  std::string shown = window.Settle();
+  for (const FlowStep& step : steps) {
+    if (HasEnded(program_)) {
+      if (step.kind == FlowStep::kMoment) ADD_FAILURE() << "the program ended before " << step.text << "\n" << ProgramLog();
+      continue;
+    }
+    if (step.kind == FlowStep::kType) window.Type(step.text);
+    if (step.kind == FlowStep::kKey) window.Key(XdotoolKey(step.text));
+    if (step.kind != FlowStep::kMoment) {
+      if (!HasEnded(program_)) shown = window.SettleAfter(shown);
+      continue;
+    }
+    for (const std::string& words : step.shows) {
+      if (SnapshotShows(shots, step.text, words)) continue;
+      std::string rows;
+      for (const std::string& row : SnapshotText(shots, step.text)) rows += row + "\n";
+      ADD_FAILURE() << step.text << " does not show: " << words << "\n" << rows;
+    }
+    const std::string expected = AsWindowShows(PngRgb(Server(), shots + "/" + step.text + ".png"));
+    ASSERT_FALSE(expected.empty()) << "no snapshot " << step.text;
+    // A late change, a long wait or a blinking text: the window may take a while to agree.
+    if (shown != expected) shown = window.Match(expected, step.within);
+    EXPECT_EQ(DifferingPixels(shown, expected), 0u)
+        << step.text << ": " << DescribeDifference(shown, expected) << "\n" << ProgramLog();
+  }
+}
+
 int WindowTest::WaitForEnd(double seconds) {
   const int status = WaitForExit(program_, seconds);
   program_ = -1;

@@ -43,6 +43,12 @@ class WindowTest : public ::testing::Test {
   ::testing::AssertionResult FindWindow(double seconds = 10);
   ScalepadWindow& Window() { return *window_; }
   XServer& Server() { return *server_; }
+  // Sends the steps to the program's window, each key once the screen of the
+  // one before has come and settled, and at each moment checks the
+  // snapshot's texts and compares the window with shots/NAME.png (failures
+  // name the moment and show the program's log). A program that ends takes
+  // no more keys; a moment after its end fails.
+  void Play(const std::vector<FlowStep>& steps, const std::string& shots);
   // The program's exit status within `seconds` (-1: killed after them).
   int WaitForEnd(double seconds);
   void StopProgram();

@@ -52,9 +52,10 @@ struct Outcome {
   Tree drives;   // every file on the drives but the distribution copied in
   Tree printed;  // the files printed into
   std::string status;
-  std::string log;  // the programs' standard error, for failure messages only
+  std::string errors;  // what the programs wrote to standard error, the run's folder written as WORK
   bool Same(const Outcome& o) const {
-    return screens == o.screens && drives == o.drives && printed == o.printed && status == o.status;
+    return screens == o.screens && drives == o.drives && printed == o.printed && status == o.status &&
+           errors == o.errors;
   }
 };
 
@@ -75,14 +76,18 @@ Outcome Replay(const fs::path& folder, const std::map<std::string, std::string>&
   outcome.drives = CaseDrivesLeft((fs::path(work.path()) / "drives").string(), settings);
   outcome.printed = ReadFileTree(printed.string());
   outcome.status = std::to_string(result.status) + "\n";
-  outcome.log = result.standardError;
+  // The run's temporary folder differs from run to run: it is named WORK.
+  outcome.errors = result.standardError;
+  for (std::size_t at; (at = outcome.errors.find(work.path())) != std::string::npos;)
+    outcome.errors.replace(at, work.path().size(), "WORK");
   return outcome;
 }
 
 Outcome Read(const fs::path& folder) {
   return {ReadFileTree((folder / "screens").string()), ReadFileTree((folder / "drives").string()),
           ReadFileTree((folder / "printed").string()),
-          FileExists((folder / "status.txt").string()) ? ReadFile((folder / "status.txt").string()) : "", ""};
+          FileExists((folder / "status.txt").string()) ? ReadFile((folder / "status.txt").string()) : "",
+          FileExists((folder / "errors.txt").string()) ? ReadFile((folder / "errors.txt").string()) : ""};
 }
 
 void Write(const fs::path& folder, const Outcome& outcome) {
@@ -91,6 +96,7 @@ void Write(const fs::path& folder, const Outcome& outcome) {
   WriteTree(folder / "drives", outcome.drives);
   if (!outcome.printed.empty()) WriteTree(folder / "printed", outcome.printed);
   WriteFile((folder / "status.txt").string(), outcome.status);
+  if (!outcome.errors.empty()) WriteFile((folder / "errors.txt").string(), outcome.errors);
 }
 
 // A PNG's pixels as 0xRRGGBB, row by row; nothing when it cannot be read.
@@ -176,7 +182,9 @@ std::vector<std::string> PlayCase(const fs::path& folder, const fs::path& actual
   if (!same) Write(actualFolder, actual);
   if (actual.status != expected.status)
     problems.push_back("exit status " + Trim(actual.status) + ", expected " + Trim(expected.status) + "\n" +
-                       actual.log);
+                       actual.errors);
+  if (actual.errors != expected.errors)
+    problems.push_back("standard error differs, now:\n" + actual.errors + "expected:\n" + expected.errors);
   CompareTrees("screen", actual.screens, expected.screens, actualFolder / "pictures", problems);
   CompareTrees("file", actual.drives, expected.drives, actualFolder / "pictures", problems);
   CompareTrees("print", actual.printed, expected.printed, actualFolder / "pictures", problems);
@@ -229,6 +237,7 @@ TEST(CaseRunner, ASettingItDoesNotTakeFailsTheCaseNamingItsLine) {
       {"Date = 06-16-1995", "line 3: unknown setting \"Date\""},
       {"mouse = off", "line 3: setting \"mouse\" takes only \"none\", not \"off\""},
       {"install = yes", "line 3: setting \"install\" takes only \"dist\""},
+      {"window = yes", "line 3: setting \"window\" takes only \"no\", not \"yes\""},
       {"directory = C:\\", "line 3: setting \"directory\" given twice"},
       {"pictures intro", "line 3: not a setting: pictures intro"},
   };
@@ -239,6 +248,25 @@ TEST(CaseRunner, ASettingItDoesNotTakeFailsTheCaseNamingItsLine) {
     const std::vector<std::string> problems = PlayCase(folder, fs::path(work.path()) / "actual");
     EXPECT_TRUE(AnyContains(problems, (folder / "case.txt").string() + " " + row.named))
         << row.line << ": " << ::testing::PrintToString(problems);
+  }
+}
+
+TEST(CaseRunner, StandardErrorIsComparedAsRecorded) {
+  TempDir work;
+  const fs::path folder = fs::path(work.path()) / "case", actualFolder = fs::path(work.path()) / "actual";
+  // The script runs out at the first screen, which the program reports on
+  // standard error. A missing errors.txt means nothing was written there.
+  MakeCase(folder, "directory = C:\\USER\ndate = 06-16-1995\nmouse = none\n", "snapshot intro\n");
+  Write(folder / "expected", Replay(folder, ReadCaseSettings((folder / "case.txt").string()).values));
+  const fs::path errors = folder / "expected" / "errors.txt";
+  ASSERT_TRUE(FileExists(errors.string())) << "the run wrote nothing to standard error";
+  ASSERT_EQ(PlayCase(folder, actualFolder), std::vector<std::string>{}) << "the recorded case replays as recorded";
+
+  for (const std::string& recorded : {std::string(), std::string("something else\n")}) {
+    if (recorded.empty()) fs::remove(errors);
+    else WriteFile(errors.string(), recorded);
+    EXPECT_TRUE(AnyContains(PlayCase(folder, actualFolder), "standard error differs"))
+        << "recorded: \"" << recorded << "\"";
   }
 }
 

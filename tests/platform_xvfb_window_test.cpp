@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/window_test.h"
 #include "tests/support/xvfb.h"
 
 namespace fs = std::filesystem;
@@ -26,41 +27,30 @@ std::string Read(const std::string& path) {
   return s.str();
 }
 
-class XvfbWindow : public ::testing::Test {
+class XvfbWindow : public WindowTest {
  protected:
   void SetUp() override {
-    std::string missing = MissingWindowTool();
-    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
-    folder_ = fs::temp_directory_path() / ("platform_xvfb_window_test_" + std::to_string(getpid()));
-    fs::remove_all(folder_);
+    WindowTest::SetUp();
     fs::create_directories(folder_ + "/shots");
-    server_ = std::make_unique<XServer>(folder_ + "/x");
-    ASSERT_TRUE(server_->Running()) << server_->Log();
   }
-  void TearDown() override {
-    server_.reset();
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
-  std::string folder_;
-  std::unique_ptr<XServer> server_;
+  const std::string folder_ = root_.path();
 };
 
 TEST_F(XvfbWindow, WindowShowsWhatTheHeadlessSnapshotShows) {
   std::string probe = std::string(SCALEPAD_TEST_PROGRAMS) + "/PROBE.EXE";
-  pid_t program = Spawn({probe}, {{"DISPLAY", server_->Display()}, {"SCALEPAD_SCALE", "1"}, {"XDG_STATE_HOME", folder_}},
-                        folder_ + "/probe.log");
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << Read(folder_ + "/probe.log");
+  Start({probe}, {}, folder_);
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   window.Type("aZ");
   for (const char* key : {"alt+f", "Return", "Up", "F1"}) window.Key(key);
   std::string shown = window.Settle();
   int status = 0;
-  server_->Tool({"import", "-window", window.Id(), folder_ + "/window.png"}, &status);
+  Server().Tool({"import", "-window", window.Id(), folder_ + "/window.png"}, &status);
   ASSERT_EQ(status, 0);
-  std::string geometry = server_->Tool({"identify", "-format", "%wx%h", folder_ + "/window.png"});
+  std::string geometry = Server().Tool({"identify", "-format", "%wx%h", folder_ + "/window.png"});
   EXPECT_EQ(geometry, "640x480");
   window.Key("Escape");
-  EXPECT_EQ(WaitForExit(program, 10), 0) << Read(folder_ + "/probe.log");
+  EXPECT_EQ(WaitForEnd(10), 0) << ProgramLog();
 
   // The same keys headless.
   std::ofstream(folder_ + "/script") << "type aZ\nkey Alt+F\nkey Enter\nkey Up\nkey F1\nsnapshot keys\nkey Esc\n";
@@ -72,7 +62,7 @@ TEST_F(XvfbWindow, WindowShowsWhatTheHeadlessSnapshotShows) {
   EXPECT_NE(text.find("key 0 33"), std::string::npos) << text;  // Alt+F
   EXPECT_NE(text.find("key 90"), std::string::npos) << text;    // "Z" in the case typed
 
-  std::string expected = PngRgb(*server_, folder_ + "/shots/keys.png");
+  std::string expected = PngRgb(Server(), folder_ + "/shots/keys.png");
   ASSERT_EQ(expected.size(), 640u * 480u * 3u);
   EXPECT_EQ(DifferingPixels(shown, expected), 0u)
       << "pixels differ between the window and the headless snapshot: " << DescribeDifference(shown, expected);
@@ -99,28 +89,24 @@ TEST_F(XvfbWindow, ScalepadGraphsLookTheSameInTheWindowAndHeadless) {
   }
   std::ofstream(drive + "/SCALEPAD.DTA", std::ios::binary) << dta;
   std::string scalepad = std::string(SCALEPAD_DIST) + "/SCALEPAD.EXE";
-  Settings common = {{"SCALEPAD_DRIVE_C", drive}, {"SCALEPAD_DRIVE_A", ""},  {"SCALEPAD_DATE", "12-01-2026"},
-                     {"SCALEPAD_MOUSE", "none"},  {"SCALEPAD_LPT1", ""},     {"XDG_DATA_HOME", folder_}};
-
-  Settings windowed = common;
-  windowed.insert(windowed.end(),
-                  {{"DISPLAY", server_->Display()}, {"SCALEPAD_SCALE", "1"}, {"XDG_STATE_HOME", folder_}});
-  pid_t program = Spawn({scalepad, "G"}, windowed, folder_ + "/scalepad.log", drive);
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << Read(folder_ + "/scalepad.log");
-  std::string shown = window.Settle();
-  window.Key("Escape");
-  EXPECT_EQ(WaitForExit(program, 10), 0) << Read(folder_ + "/scalepad.log");
+  date_ = "12-01-2026";
+  Start({scalepad, "G"}, {{'C', drive}}, drive);
+  ASSERT_TRUE(FindWindow());
+  std::string shown = Window().Settle();
+  Window().Key("Escape");
+  EXPECT_EQ(WaitForEnd(10), 0) << ProgramLog();
 
   std::ofstream(folder_ + "/graphs.script") << "snapshot graphs\nkey Esc\n";
-  Settings headless = common;
-  headless.insert(headless.end(), {{"SCALEPAD_VIDEO", "headless"}, {"SCALEPAD_INPUT", folder_ + "/graphs.script"},
-                                   {"SCALEPAD_SNAPSHOTS", folder_ + "/shots"}});
+  Settings headless = {{"SCALEPAD_DRIVE_C", drive},        {"SCALEPAD_DRIVE_A", ""},
+                       {"SCALEPAD_DATE", "12-01-2026"},    {"SCALEPAD_MOUSE", "none"},
+                       {"SCALEPAD_LPT1", ""},              {"XDG_DATA_HOME", folder_},
+                       {"SCALEPAD_VIDEO", "headless"},     {"SCALEPAD_INPUT", folder_ + "/graphs.script"},
+                       {"SCALEPAD_SNAPSHOTS", folder_ + "/shots"}};
   pid_t run = Spawn({scalepad, "G"}, headless, folder_ + "/headless.log", drive);
   ASSERT_EQ(WaitForExit(run, 20), 0) << Read(folder_ + "/headless.log");
   EXPECT_NE(Read(folder_ + "/shots/graphs.txt").find("Robin's Weights"), std::string::npos);
 
-  std::string expected = PngRgb(*server_, folder_ + "/shots/graphs.png");
+  std::string expected = PngRgb(Server(), folder_ + "/shots/graphs.png");
   ASSERT_EQ(expected.size(), 640u * 480u * 3u);
   EXPECT_EQ(DifferingPixels(shown, expected), 0u)
       << "pixels differ between the window and the headless snapshot: " << DescribeDifference(shown, expected);

@@ -3,7 +3,7 @@
 // the keys of its script sent by xdotool. At every snapshot of the script the
 // window must equal the headless picture, the headless text must be the
 // case's recorded text, and the files the window run leaves must be the
-// case's recorded files.
+// case's recorded files; a run that ends by itself ends the same in the window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 
 #include "tests/support/case_folder.h"
 #include "tests/support/run_program.h"
+#include "tests/support/window_test.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -51,13 +52,7 @@ void ExpectSameFiles(const char* what, const FileTree& actual, const FileTree& w
     if (want.count(entry.first) == 0) ADD_FAILURE() << what << " " << entry.first << " was not expected";
 }
 
-class WindowCase : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    std::string missing = MissingWindowTool();
-    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
-  }
-};
+class WindowCase : public WindowTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(WindowCase, TheWindowPlaysTheCaseAsRecorded) {
   const fs::path folder = kCases / GetParam(), expected = folder / "expected";
@@ -69,8 +64,7 @@ TEST_P(WindowCase, TheWindowPlaysTheCaseAsRecorded) {
 
   // Headless first, without a mouse as in the window: its snapshots are what
   // the window must show, and their texts are the recorded ones.
-  TempDir root;
-  const std::string headlessWork = root / "headless", windowWork = root / "window";
+  const std::string headlessWork = root_ / "headless", windowWork = root_ / "window";
   ProgramRun headless = PrepareCase(folder.string(), settings.values, headlessWork);
   headless.mouse = false;
   const RunResult result = RunHeadless(headless, 60);
@@ -83,30 +77,37 @@ TEST_P(WindowCase, TheWindowPlaysTheCaseAsRecorded) {
         << "the headless screen " << step.text;
   }
 
-  XServer server(root / "x");
-  ASSERT_TRUE(server.Running()) << server.Log();
   const ProgramRun run = PrepareCase(folder.string(), settings.values, windowWork);
-  Settings more(run.environment.begin(), run.environment.end());
-  const Settings environment = WindowSettings(server, windowWork, run.drives, run.date, more);
   std::vector<std::string> argv = {DistPath(run.program)};
   argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
-  const std::string log = root / "window/program.log";
-  const pid_t program = Spawn(argv, environment, log, run.workingDirectory);
-  ASSERT_GT(program, 0);
-
-  ScalepadWindow window(server);
-  if (!window.Find()) {
-    Stop(program);
-    FAIL() << "no window titled SCALEPAD\n" << ReadFile(log);
+  date_ = run.date;
+  Start(argv, run.drives, run.workingDirectory, Settings(run.environment.begin(), run.environment.end()));
+  ASSERT_TRUE(FindWindow());
+  Play(steps, headless.snapshots);
+  // A run that ends by itself (status 3 is the headless script running out)
+  // ends in the window too, with the recorded status.
+  const std::string status = ReadFile((expected / "status.txt").string());
+  if (status != "3\n") {
+    EXPECT_EQ(std::to_string(WaitForEnd(10)) + "\n", status) << ProgramLog();
   }
-  PlayFlow(window, server, steps, headless.snapshots, log);
-  Stop(program);
+  StopProgram();
   ExpectSameFiles("file", CaseDrivesLeft(windowWork + "/drives", settings.values),
                   ReadFileTree((expected / "drives").string()));
   ExpectSameFiles("print", ReadFileTree(windowWork + "/printed"), ReadFileTree((expected / "printed").string()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowCase, ::testing::ValuesIn(CaseNames(kCases.string())),
+// Every case but those whose settings say `window = no` (their scripts click,
+// which the window tier does not play).
+std::vector<std::string> WindowCaseNames() {
+  std::vector<std::string> names;
+  for (const std::string& name : CaseNames(kCases.string())) {
+    const CaseSettings settings = ReadCaseSettings((kCases / name / "case.txt").string());
+    if (settings.values.count("window") == 0) names.push_back(name);
+  }
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowCase, ::testing::ValuesIn(WindowCaseNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "install/install.h"
 #include "tests/support/run_program.h"
+#include "tests/support/window_test.h"
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"
 
@@ -27,26 +28,8 @@ namespace fs = std::filesystem;
 using namespace testing_support;
 
 const std::string kInstall = "BRODMARK/SCALEPAD";
-const std::string kDate = "06-16-1995";
 
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-std::vector<std::pair<std::string, int>> TwelveDays() {
-  std::vector<std::pair<std::string, int>> days;
-  for (int d = 1; d <= 12; ++d) {
-    char date[16];
-    std::snprintf(date, sizeof date, "06-%02d-1995", d);
-    days.push_back({date, 160 - d / 2});
-  }
-  return days;
-}
-
-// Drive C with the whole distribution installed and Ann's twelve days in C:\USER.
-void Installed(const std::string& c, std::vector<std::pair<std::string, int>> days = TwelveDays()) {
-  for (const char* file : {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"})
-    WriteFile(c + "/" + kInstall + "/" + file, ReadFile(DistPath(file)));
-  WriteFile(c + "/USER/SCALEPAD.DTA", DatabaseBytes(150, "Ann", days));
-}
 
 // Context switches of every thread of the process so far: how often it woke.
 long WakeUps(pid_t pid) {
@@ -61,58 +44,30 @@ long WakeUps(pid_t pid) {
   return total;
 }
 
-class WindowDesktop : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing << " is not installed";
-    server_ = std::make_unique<XServer>(root_ / "x");
-    ASSERT_TRUE(server_->Running()) << server_->Log();
-  }
-  void TearDown() override {
-    if (program_ > 0) Stop(program_);
-  }
-  // Starts SCALEPAD.EXE with `arguments` in C:\USER of drive `c`.
-  void Start(const std::string& c, const std::vector<std::string>& arguments, const Settings& more = {}) {
-    std::vector<std::string> argv = {DistPath("SCALEPAD.EXE")};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    program_ = Spawn(argv, WindowSettings(*server_, root_ / "window", {{'C', c}}, kDate, more), log_, c + "/USER");
-    ASSERT_GT(program_, 0);
-  }
-  int WaitForEnd(double seconds) {
-    int status = WaitForExit(program_, seconds);
-    program_ = -1;
-    return status;
-  }
-
-  TempDir root_;
-  std::unique_ptr<XServer> server_;
-  pid_t program_ = -1;
-  std::string log_ = root_ / "program.log";
-};
+class WindowDesktop : public WindowTest {};
 
 TEST_F(WindowDesktop, TheDailyEntryOnADayAlreadyRecordedOpensNoWindow) {
   const std::string c = root_ / "C";
   auto days = TwelveDays();
-  days.push_back({kDate, 151});
-  Installed(c, days);
-  WindowCreations windows(server_->Display());
+  days.push_back({date_, 151});
+  InstallForAnn(c, days);
+  WindowCreations windows(Server().Display());
   ASSERT_TRUE(windows.Watching());
-  Start(c, {"0"});
-  EXPECT_EQ(WaitForEnd(20), 0) << ReadFile(log_);
+  StartScalepad(c, {"0"});
+  EXPECT_EQ(WaitForEnd(20), 0) << ProgramLog();
   EXPECT_EQ(windows.Count(), 0) << "SCALEPAD 0 showed a window";
   // Without the 0 the same day shows its notice: in a window that the watch sees.
-  Start(c, {});
-  ScalepadWindow window(*server_);
-  EXPECT_TRUE(window.Find()) << ReadFile(log_);
+  StartScalepad(c, {});
+  EXPECT_TRUE(FindWindow());
   EXPECT_GT(windows.Count(), 0);
 }
 
 TEST_F(WindowDesktop, WaitingAtTheMenuSleeps) {
   const std::string c = root_ / "C";
-  Installed(c);
-  Start(c, {"M"});
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  InstallForAnn(c);
+  StartScalepad(c, {"M"});
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   window.Settle();
   long before = WakeUps(program_);
   Pause(2000);
@@ -129,33 +84,33 @@ std::string PointerAt(const XServer& server) {
 
 TEST_F(WindowDesktop, TheMenuLeavesThePointerOutsideTheWindowWhereTheUserPutIt) {
   // Xvfb on its own does not move its pointer for xdotool; with a window manager it does.
-  if (!server_->StartWindowManager()) GTEST_SKIP() << "openbox is not installed or did not start";
+  if (!Server().StartWindowManager()) GTEST_SKIP() << "openbox is not installed or did not start";
   const std::string c = root_ / "C";
-  Installed(c);
-  server_->Tool({"xdotool", "mousemove", "5", "7"});
-  const std::string outside = PointerAt(*server_);
+  InstallForAnn(c);
+  Server().Tool({"xdotool", "mousemove", "5", "7"});
+  const std::string outside = PointerAt(Server());
   ASSERT_EQ(outside, "x:5 y:7");
-  Start(c, {"M"}, {{"SCALEPAD_MOUSE", ""}});  // with the mouse driver
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  StartScalepad(c, {"M"}, {{"SCALEPAD_MOUSE", ""}});  // with the mouse driver
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   std::string shown = window.Settle();
-  EXPECT_EQ(PointerAt(*server_), outside) << "the menu moved the pointer as it started";
+  EXPECT_EQ(PointerAt(Server()), outside) << "the menu moved the pointer as it started";
   window.Key("Down");  // the menu moves its pointer to the next line
   window.SettleAfter(shown);
-  EXPECT_EQ(PointerAt(*server_), outside) << "the Down key moved the pointer";
+  EXPECT_EQ(PointerAt(Server()), outside) << "the Down key moved the pointer";
 }
 
 TEST_F(WindowDesktop, TheWindowKeepsItsPlaceAcrossThreePrintCycles) {
-  if (!server_->StartWindowManager()) GTEST_SKIP() << "openbox is not installed or did not start";
+  if (!Server().StartWindowManager()) GTEST_SKIP() << "openbox is not installed or did not start";
   const std::string c = root_ / "C";
-  Installed(c);
-  Start(c, {"G"}, {{"SCALEPAD_LPT1", root_ / "lpt1.prn"}});
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  InstallForAnn(c);
+  StartScalepad(c, {"G"}, {{"SCALEPAD_LPT1", root_ / "lpt1.prn"}});
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   std::string shown = window.Settle();
   int x0 = 0, y0 = 0;
-  ASSERT_TRUE(ScreenPosition(server_->Display(), window.Id(), x0, y0));
-  WindowCreations windows(server_->Display());
+  ASSERT_TRUE(ScreenPosition(Server().Display(), window.Id(), x0, y0));
+  WindowCreations windows(Server().Display());
   for (int cycle = 1; cycle <= 3; ++cycle) {
     SCOPED_TRACE("print cycle " + std::to_string(cycle));
     if (cycle > 1) {  // from the menu to the graphs of all data and the last ten weights
@@ -169,9 +124,9 @@ TEST_F(WindowDesktop, TheWindowKeepsItsPlaceAcrossThreePrintCycles) {
       if (std::string(key) == "p") window.Type(key);
       else window.Key(key);
       shown = window.SettleAfter(shown, 10);
-      ASSERT_TRUE(window.Find()) << ReadFile(log_);
+      ASSERT_TRUE(window.Find()) << ProgramLog();
       int x = 0, y = 0;
-      ASSERT_TRUE(ScreenPosition(server_->Display(), window.Id(), x, y));
+      ASSERT_TRUE(ScreenPosition(Server().Display(), window.Id(), x, y));
       EXPECT_EQ(x, x0);
       EXPECT_EQ(y, y0);
     }
@@ -181,10 +136,10 @@ TEST_F(WindowDesktop, TheWindowKeepsItsPlaceAcrossThreePrintCycles) {
 
 TEST_F(WindowDesktop, ThePrintingPreviewShowsWhileASlowPortIsWritten) {
   const std::string c = root_ / "C", printed = root_ / "printed.pdf";
-  Installed(c);
-  Start(c, {"G"}, {{"SCALEPAD_LPT1", "|sh -c \"sleep 5; cat > '" + printed + "'\""}});
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  InstallForAnn(c);
+  StartScalepad(c, {"G"}, {{"SCALEPAD_LPT1", "|sh -c \"sleep 5; cat > '" + printed + "'\""}});
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   std::string shown = window.Settle();
   window.Type("p");
   shown = window.SettleAfter(shown, 10);
@@ -214,11 +169,11 @@ TEST_F(WindowDesktop, ThePrintingPreviewShowsWhileASlowPortIsWritten) {
   EXPECT_GT(white, 1000u);
   EXPECT_GT(green, 100u) << "no \"PRINTING!!!\" message";
   // Closed while the job is written: the program ends once the port has taken it.
-  ASSERT_TRUE(AskToClose(server_->Display(), window.Id()));
-  EXPECT_EQ(WaitForEnd(20), 0) << ReadFile(log_);
+  ASSERT_TRUE(AskToClose(Server().Display(), window.Id()));
+  EXPECT_EQ(WaitForEnd(20), 0) << ProgramLog();
   const std::string job = FileExists(printed) ? ReadFile(printed) : "";
   EXPECT_TRUE(job.starts_with("%PDF-") && job.ends_with("%%EOF\n"))  // the whole document
-      << "the print job was not handed over whole\n" << ReadFile(log_);
+      << "the print job was not handed over whole\n" << ProgramLog();
   EXPECT_FALSE(window.Find(1)) << "a window came back after the close";
 }
 
@@ -227,19 +182,17 @@ TEST_F(WindowDesktop, ClosingDuringTheInstallationCopyEndsBetweenTwoFiles) {
   MakeDirectories(a);
   MakeDirectories(c);
   for (const char* name : distributionList) fs::copy_file(DistPath(name), a + "/" + name);
-  program_ = Spawn({a + "/SCALEPAD.EXE"}, WindowSettings(*server_, root_ / "window", {{'A', a}, {'C', c}}, kDate),
-                   log_, a);
-  ASSERT_GT(program_, 0);
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  Start({a + "/SCALEPAD.EXE"}, {{'A', a}, {'C', c}}, a);
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   std::string shown = window.Settle();
   for (const char* key : {"Y", "Y", "A"}) {  // install, now, from drive A
     window.Type(key);
     shown = window.SettleAfter(shown);
   }
   Pause(2500);  // a second or more a file
-  ASSERT_TRUE(AskToClose(server_->Display(), window.Id()));
-  EXPECT_EQ(WaitForEnd(5), 0) << "the close was not taken between two files\n" << ReadFile(log_);
+  ASSERT_TRUE(AskToClose(Server().Display(), window.Id()));
+  EXPECT_EQ(WaitForEnd(5), 0) << "the close was not taken between two files\n" << ProgramLog();
   int copied = 0;
   // The copy is marked as under way, for the next start to offer to finish it.
   EXPECT_TRUE(FileExists(c + "/" + kInstall + "/INSTALL.$$$"));
@@ -255,8 +208,8 @@ TEST_F(WindowDesktop, ClosingDuringTheInstallationCopyEndsBetweenTwoFiles) {
 
 TEST_F(WindowDesktop, ClosingTheTableEditorWithChangesAsksToKeepThem) {
   const std::string c = root_ / "C", headlessC = root_ / "headless/C";
-  Installed(c);
-  Installed(headlessC);
+  InstallForAnn(c);
+  InstallForAnn(headlessC);
   std::vector<std::string> keys = {"w", "Down", "Down", "Down", "Return", "Down", "Down", "Down", "Down", "Down",
                                    "1", "6", "5"};  // a weight becomes 165
   // Headless, the same edit left with Esc and two answers "Y": the table the close must keep.
@@ -264,7 +217,7 @@ TEST_F(WindowDesktop, ClosingTheTableEditorWithChangesAsksToKeepThem) {
   run.arguments = {"M"};
   run.workingDirectory = headlessC + "/USER";
   run.drives = {{'C', headlessC}};
-  run.date = kDate;
+  run.date = date_;
   run.mouse = false;
   for (const std::string& key : keys)
     run.script += key.size() == 1 ? "type " + key + "\n" : "key " + (key == "Return" ? std::string("Enter") : key) + "\n";
@@ -273,21 +226,21 @@ TEST_F(WindowDesktop, ClosingTheTableEditorWithChangesAsksToKeepThem) {
   const std::string kept = ReadFile(headlessC + "/USER/SCALEPAD.DTA");
   ASSERT_NE(kept, ReadFile(c + "/USER/SCALEPAD.DTA"));
 
-  Start(c, {"M"});
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  StartScalepad(c, {"M"});
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   std::string shown = window.Settle();
   for (const std::string& key : keys) {
     if (key.size() == 1) window.Type(key);
     else window.Key(key);
     shown = window.SettleAfter(shown);
   }
-  ASSERT_TRUE(AskToClose(server_->Display(), window.Id()));
+  ASSERT_TRUE(AskToClose(Server().Display(), window.Id()));
   shown = window.SettleAfter(shown);
   Pause(1000);
   EXPECT_EQ(waitpid(program_, nullptr, WNOHANG), 0) << "the program ended without asking";
   window.Type("Y");
-  EXPECT_EQ(WaitForEnd(10), 0) << ReadFile(log_);
+  EXPECT_EQ(WaitForEnd(10), 0) << ProgramLog();
   EXPECT_TRUE(ReadFile(c + "/USER/SCALEPAD.DTA") == kept) << "the change was not kept";
 }
 

@@ -11,6 +11,7 @@
 
 #include "install/install.h"
 #include "tests/support/run_program.h"
+#include "tests/support/window_test.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -44,17 +45,17 @@ const std::vector<FlowStep> kSteps = {
                10),
 };
 
-TEST(WindowInstall, FromTheDisketteIntoAnEmptyDriveCInTheWindowAsHeadless) {
-  if (std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing << " is not installed";
-  TempDir root;
-  const std::string a = root / "A", windowC = root / "window/C", headlessC = root / "headless/C",
-                    shots = root / "shots";
+class WindowInstall : public WindowTest {};
+
+TEST_F(WindowInstall, FromTheDisketteIntoAnEmptyDriveCInTheWindowAsHeadless) {
+  const std::string a = root_ / "A", windowC = root_ / "window/C", headlessC = root_ / "headless/C",
+                    shots = root_ / "shots";
   MakeDirectories(a);
   for (const char* name : distributionList) fs::copy_file(DistPath(name), a + "/" + name);
   MakeDirectories(windowC);
   MakeDirectories(headlessC);
   MakeDirectories(shots);
-  const std::string date = "01-20-2024";
+  date_ = "01-20-2024";
 
   ProgramRun run;
   run.program = fs::relative(a + "/SCALEPAD.EXE", SCALEPAD_DIST).string();
@@ -62,24 +63,15 @@ TEST(WindowInstall, FromTheDisketteIntoAnEmptyDriveCInTheWindowAsHeadless) {
   run.drives = {{'A', a}, {'C', headlessC}};
   run.script = FlowScript(kSteps);
   run.snapshots = shots;
-  run.date = date;
+  run.date = date_;
   run.mouse = false;
   RunResult headless = RunHeadless(run, 60);
   ASSERT_EQ(headless.status, 3) << "the script runs out in the first run\n" << headless.standardError;
 
-  XServer server(root / "x");
-  ASSERT_TRUE(server.Running()) << server.Log();
-  const std::string log = root / "window/program.log";
-  pid_t program = Spawn({a + "/SCALEPAD.EXE"},
-                        WindowSettings(server, root / "window", {{'A', a}, {'C', windowC}}, date), log, a);
-  ASSERT_GT(program, 0);
-  ScalepadWindow window(server);
-  if (!window.Find()) {
-    Stop(program);
-    FAIL() << "no window titled SCALEPAD\n" << ReadFile(log);
-  }
-  PlayFlow(window, server, kSteps, shots, log);
-  Stop(program);
+  Start({a + "/SCALEPAD.EXE"}, {{'A', a}, {'C', windowC}}, a);
+  ASSERT_TRUE(FindWindow());
+  Play(kSteps, shots);
+  StopProgram();
 
   for (const std::string& c : {windowC, headlessC}) {
     SCOPED_TRACE(c);

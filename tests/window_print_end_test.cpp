@@ -22,6 +22,7 @@
 #include "platform/dos/database_lock.h"
 #include "platform/dos/drives.h"
 #include "tests/support/run_program.h"
+#include "tests/support/window_test.h"
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"
 
@@ -30,28 +31,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-const std::string kInstall = "BRODMARK/SCALEPAD";
-const std::string kDate = "06-16-1995";
-
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-// Drive C with the programs installed and Ann's twelve days, with the printer
-// choice already stored, in C:\USER.
-void Installed(const std::string& c, const std::string& settings) {
-  for (const char* file : {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"})
-    WriteFile(c + "/" + kInstall + "/" + file, ReadFile(DistPath(file)));
-  std::vector<std::pair<std::string, int>> days;
-  for (int d = 1; d <= 12; ++d) {
-    char date[16];
-    std::snprintf(date, sizeof date, "06-%02d-1995", d);
-    days.push_back({date, 160 - d / 2});
-  }
-  WriteFile(c + "/USER/SCALEPAD.DTA", DatabaseBytes(150, "Ann", days, settings));
-}
 
 // The processes running `sleep 600` now.
 std::set<std::string> Sleepers() {
@@ -65,39 +49,15 @@ std::set<std::string> Sleepers() {
   return found;
 }
 
-class WindowPrintEnd : public ::testing::Test {
+class WindowPrintEnd : public WindowTest {
  protected:
-  void SetUp() override {
-    if (std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing << " is not installed";
-    server_ = std::make_unique<XServer>(root_ / "x");
-    ASSERT_TRUE(server_->Running()) << server_->Log();
-  }
-  void TearDown() override {
-    if (program_ > 0) Stop(program_);
-  }
-  // SCALEPAD G in C:\USER of drive `c`, in the window.
-  void Start(const std::string& c, const Settings& more) {
-    program_ = Spawn({DistPath("SCALEPAD.EXE"), "G"},
-                     WindowSettings(*server_, root_ / "window", {{'C', c}}, kDate, more), log_, c + "/USER");
-    ASSERT_GT(program_, 0);
-  }
   // "P" on the graphs, then "Yes" to the stored printer choice.
-  void Print(ScalepadWindow& window) {
-    std::string shown = window.Settle();
-    window.Type("p");
-    shown = window.SettleAfter(shown, 10);
-    window.Type("Y");
+  void Print() {
+    std::string shown = Window().Settle();
+    Window().Type("p");
+    shown = Window().SettleAfter(shown, 10);
+    Window().Type("Y");
   }
-  int WaitForEnd(double seconds) {
-    int status = WaitForExit(program_, seconds);
-    program_ = -1;
-    return status;
-  }
-
-  TempDir root_;
-  std::unique_ptr<XServer> server_;
-  pid_t program_ = -1;
-  std::string log_ = root_ / "program.log";
 };
 
 // Closed while the port's program takes nothing and never ends, with the
@@ -112,13 +72,12 @@ TEST_F(WindowPrintEnd, AClosedPrintEndsAHungPortAndFreesTheDatabase) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const std::string c = root_ / k.what, user = c + "/USER";
-    Installed(c, k.settings);
+    InstallForAnn(c, TwelveDays(), k.settings);
     const std::string before = ReadFile(user + "/SCALEPAD.DTA");
     const std::set<std::string> sleepersBefore = Sleepers();
-    Start(c, {{"SCALEPAD_LPT1", "|sleep 600"}, {"DBUS_SESSION_BUS_ADDRESS", ""}});
-    ScalepadWindow window(*server_);
-    ASSERT_TRUE(window.Find()) << ReadFile(log_);
-    Print(window);
+    StartScalepad(c, {"G"}, {{"SCALEPAD_LPT1", "|sleep 600"}, {"DBUS_SESSION_BUS_ADDRESS", ""}});
+    ASSERT_TRUE(FindWindow());
+    Print();
     Pause(1500);
     // The lock is looked for where the programs keep it, for their folder.
     setenv("XDG_RUNTIME_DIR", (root_ / "window/run").c_str(), 1);
@@ -127,18 +86,18 @@ TEST_F(WindowPrintEnd, AClosedPrintEndsAHungPortAndFreesTheDatabase) {
     EXPECT_EQ(database_lock::Claim("C:\\USER"), database_lock::Answer::TakenByAnother)
         << "the print is not running";
     EXPECT_EQ(Sleepers().size(), sleepersBefore.size() + 1) << "the port's program is not running";
-    ASSERT_TRUE(window.Find(5)) << ReadFile(log_);
-    ASSERT_TRUE(AskToClose(server_->Display(), window.Id()));
+    ASSERT_TRUE(FindWindow(5));
+    ASSERT_TRUE(AskToClose(Server().Display(), Window().Id()));
     const double asked = Now();
-    EXPECT_EQ(WaitForEnd(20), 0) << ReadFile(log_);
+    EXPECT_EQ(WaitForEnd(20), 0) << ProgramLog();
     const double took = Now() - asked;
     std::printf("%s: %.1f s from the close to the end\n", k.what, took);
     EXPECT_LT(took, 10) << "seconds from the close to the end";
     EXPECT_EQ(Sleepers(), sleepersBefore) << "the port's program was left running";
     EXPECT_EQ(database_lock::Claim("C:\\USER"), database_lock::Answer::Held) << "the database is still locked";
     EXPECT_EQ(ReadFile(user + "/SCALEPAD.DTA"), before);
-    EXPECT_EQ(ReadFile(log_).find("SCALEPAD: printed"), std::string::npos) << ReadFile(log_);
-    EXPECT_FALSE(window.Find(1)) << "a window came back after the close";
+    EXPECT_EQ(ProgramLog().find("SCALEPAD: printed"), std::string::npos) << ProgramLog();
+    EXPECT_FALSE(Window().Find(1)) << "a window came back after the close";
   }
 }
 
@@ -288,23 +247,22 @@ TEST_F(WindowPrintEnd, AFinishedPrintIsNamedInADesktopNotification) {
   fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
   const char* path = std::getenv("PATH");
   const std::string c = root_ / "C", prints = root_ / "prints";
-  Installed(c, "PDFA4     \x01");
-  Start(c, {{"SCALEPAD_LPT1", prints + "/"},
+  InstallForAnn(c, TwelveDays(), "PDFA4     \x01");
+  StartScalepad(c, {"G"}, {{"SCALEPAD_LPT1", prints + "/"},
             {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
             {"PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")}});
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
-  Print(window);
-  ASSERT_TRUE(bus.WaitForNotification(20)) << "no notification came\n" << ReadFile(log_);
+  ASSERT_TRUE(FindWindow());
+  Print();
+  ASSERT_TRUE(bus.WaitForNotification(20)) << "no notification came\n" << ProgramLog();
   std::vector<std::string> jobs;
   for (const auto& entry : fs::directory_iterator(prints)) jobs.push_back(entry.path().string());
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(bus.summaries_, std::vector<std::string>{"Graph printed to " + jobs[0]});
-  EXPECT_NE(ReadFile(log_).find("SCALEPAD: printed to " + jobs[0] + "\n"), std::string::npos) << ReadFile(log_);
+  EXPECT_NE(ProgramLog().find("SCALEPAD: printed to " + jobs[0] + "\n"), std::string::npos) << ProgramLog();
   ASSERT_GE(bus.actions_.size(), 2u);
   EXPECT_EQ(bus.actions_[0], "default");
   // SCALEPAD's menu is back while the notification is still up.
-  ASSERT_TRUE(window.Find(10)) << ReadFile(log_);
+  ASSERT_TRUE(FindWindow(10));
   bus.Invoke("default");
   for (int i = 0; i < 100 && !FileExists(opened); ++i) bus.Serve(50);
   ASSERT_TRUE(FileExists(opened)) << "the action opened nothing";

@@ -34,6 +34,7 @@
 #include "tests/fixtures/print/page_render.h"
 #include "tests/support/cups_daemon.h"
 #include "tests/support/run_program.h"
+#include "tests/support/window_test.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -41,25 +42,21 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-const std::string kInstall = "BRODMARK/SCALEPAD";
 const std::string kDate = "06-16-1995";
 const std::string kQueue = "scalepadwindow";
 
-std::string Database() {
-  std::vector<std::pair<std::string, int>> days;
+// Ann's twelve weights, going down unevenly.
+Days AnnsDays() {
+  Days days;
   for (int d = 1; d <= 12; ++d) {
     char date[16];
     std::snprintf(date, sizeof date, "06-%02d-1995", d);
     days.push_back({date, 160 - d / 2 - d % 3});
   }
-  return DatabaseBytes(150, "Ann", days);
+  return days;
 }
 
-void Prepare(const std::string& c) {
-  for (const char* file : {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"})
-    WriteFile(c + "/" + kInstall + "/" + file, ReadFile(DistPath(file)));
-  WriteFile(c + "/USER/SCALEPAD.DTA", Database());
-}
+void Prepare(const std::string& c) { InstallForAnn(c, AnnsDays()); }
 
 // The graph screen of "SCALEPAD G" drawn in this process on the headless
 // adapter, over a drive C of its own: the attributes behind the snapshot's
@@ -156,12 +153,12 @@ std::map<std::string, fs::file_time_type> Pdfs(const std::string& folder) {
   return found;
 }
 
-TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
-  if (std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing << " is not installed";
+class WindowPrint : public WindowTest {};
+
+TEST_F(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
   if (std::string why = testing_support::CupsDaemon::WhyNot(); !why.empty()) GTEST_SKIP() << why;
   if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
-  TempDir root;
-  const std::string windowC = root / "window/C", headlessC = root / "headless/C", shots = root / "shots";
+  const std::string windowC = root_ / "window/C", headlessC = root_ / "headless/C", shots = root_ / "shots";
   Prepare(windowC);
   Prepare(headlessC);
   MakeDirectories(shots);
@@ -175,30 +172,20 @@ TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
   run.snapshots = shots;
   run.date = kDate;
   run.mouse = false;
-  run.environment["SCALEPAD_LPT1"] = root / "headless/lpt1.ps";
+  run.environment["SCALEPAD_LPT1"] = root_ / "headless/lpt1.ps";
   RunResult headless = RunHeadless(run, 60);
   ASSERT_EQ(headless.status, 3) << "the script runs out in the menu\n" << headless.standardError;
 
-  testing_support::CupsDaemon cups(root / "cups");
+  testing_support::CupsDaemon cups(root_ / "cups");
   ASSERT_TRUE(cups.Start(kQueue)) << cups.Log();
   const std::string outFolder = std::string(getpwuid(geteuid())->pw_dir) + "/PDF";
   const bool folderWasThere = fs::exists(outFolder);
   const auto before = Pdfs(outFolder);
 
-  XServer server(root / "x");
-  ASSERT_TRUE(server.Running()) << server.Log();
-  const std::string log = root / "window/program.log";
-  Settings settings = WindowSettings(server, root / "window", {{'C', windowC}}, kDate,
-                                     {{"SCALEPAD_LPT1", "|lp -h " + cups.Socket() + " -d " + kQueue + " -o media=Letter"}});
-  pid_t program = Spawn({DistPath("SCALEPAD.EXE"), "G"}, settings, log, windowC + "/USER");
-  ASSERT_GT(program, 0);
-  ScalepadWindow window(server);
-  if (!window.Find()) {
-    Stop(program);
-    FAIL() << "no window titled SCALEPAD\n" << ReadFile(log);
-  }
-  PlayFlow(window, server, steps, shots, log);
-  Stop(program);
+  StartScalepad(windowC, {"G"}, {{"SCALEPAD_LPT1", "|lp -h " + cups.Socket() + " -d " + kQueue + " -o media=Letter"}});
+  ASSERT_TRUE(FindWindow());
+  Play(steps, shots);
+  StopProgram();
 
   // The choice is stored in both runs: PSLTR on port 1.
   for (const std::string& c : {windowC, headlessC})
@@ -214,7 +201,7 @@ TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
     }
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let cups-pdf finish writing
-  const std::string spooled = root / "spooled.pdf";
+  const std::string spooled = root_ / "spooled.pdf";
   if (!made.empty()) fs::copy_file(made, spooled);
   std::error_code ignored;
   if (!made.empty()) fs::remove(made, ignored);
@@ -222,8 +209,8 @@ TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
   ASSERT_FALSE(made.empty()) << "cups-pdf made no PDF in " << outFolder << "\n" << cups.Log();
 
   // The screen behind the snapshot, attribute by attribute.
-  GraphScreen screen(root / "graph/C");
-  const std::string snapshot = PngRgb(server, shots + "/graphs.png");
+  GraphScreen screen(root_ / "graph/C");
+  const std::string snapshot = PngRgb(Server(), shots + "/graphs.png");
   ASSERT_EQ(snapshot.size(), 640u * 480 * 3);
   EXPECT_TRUE(screen.PrintAreaRgb() == snapshot.substr(0, 640 * 464 * 3)) << "the graph drawn here is not the snapshot's";
 
@@ -231,7 +218,7 @@ TEST(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
     const char* what;
     std::string document;
   } printed[] = {{"the window's print through the queue", spooled},
-                 {"the headless print into a file", root / "headless/lpt1.ps"}};
+                 {"the headless print into a file", root_ / "headless/lpt1.ps"}};
   for (const Printed& p : printed) {
     SCOPED_TRACE(p.what);
     int ink = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/run_program.h"
+#include "tests/support/window_test.h"
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"
 
@@ -24,28 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-const std::string kInstall = "BRODMARK/SCALEPAD";
-const std::string kDate = "06-16-1995";
-
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-std::vector<std::pair<std::string, int>> TwelveDays() {
-  std::vector<std::pair<std::string, int>> days;
-  for (int d = 1; d <= 12; ++d) {
-    char date[16];
-    std::snprintf(date, sizeof date, "06-%02d-1995", d);
-    days.push_back({date, 160 - d / 2});
-  }
-  return days;
-}
-
-// Drive C with the whole distribution installed and Ann's twelve days in C:\USER.
-void Installed(const std::string& c) {
-  for (const char* file : {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"})
-    WriteFile(c + "/" + kInstall + "/" + file, ReadFile(DistPath(file)));
-  WriteFile(c + "/USER/SCALEPAD.DTA", DatabaseBytes(150, "Ann", TwelveDays()));
-}
 
 // An RGB picture of any size.
 struct Picture {
@@ -81,45 +62,36 @@ Picture WholeScaled(const Picture& frame, int windowWidth, int windowHeight) {
   return out;
 }
 
-class AnySize : public ::testing::Test {
+class AnySize : public WindowTest {
  protected:
-  void SetUp() override {
-    if (std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing << " is not installed";
-  }
-  void TearDown() override {
-    if (program_ > 0) Stop(program_);
-  }
+  // A server of this size in place of the first one, with openbox on it unless not asked.
   void StartServer(const std::string& screen = "1280x1024", bool windowManager = true) {
-    server_ = std::make_unique<XServer>(root_ / "x", screen);
-    ASSERT_TRUE(server_->Running()) << server_->Log();
-    if (windowManager && !server_->StartWindowManager()) GTEST_SKIP() << "openbox is not installed or did not start";
+    ASSERT_NO_FATAL_FAILURE(StartXServer(screen));
+    if (windowManager && !Server().StartWindowManager()) GTEST_SKIP() << "openbox is not installed or did not start";
   }
   // SCALEPAD.EXE with `arguments` in C:\USER of drive `c`; the size is the
   // program's own choice unless `more` sets SCALEPAD_SCALE.
-  void Start(const std::string& c, const std::vector<std::string>& arguments, const Settings& more = {}) {
-    std::vector<std::string> argv = {DistPath("SCALEPAD.EXE")};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
+  void StartAnySize(const std::string& c, const std::vector<std::string>& arguments, const Settings& more = {}) {
     Settings settings = {{"SCALEPAD_SCALE", ""}, {"SCALEPAD_LPT1", root_ / "lpt1.prn"}};
     settings.insert(settings.end(), more.begin(), more.end());
-    program_ = Spawn(argv, WindowSettings(*server_, root_ / "window", {{'C', c}}, kDate, settings), log_, c + "/USER");
-    ASSERT_GT(program_, 0);
+    StartScalepad(c, arguments, settings);
   }
   // The graphs of Ann's twelve days as the headless backend draws them.
   Picture HeadlessGraphs(const std::string& c) {
     WriteFile(root_ / "graphs.script", "snapshot graphs\nkey Esc\n");
     fs::create_directories(root_ / "shots");
-    Settings headless = WindowSettings(*server_, root_ / "headless", {{'C', c}}, kDate,
+    Settings headless = WindowSettings(Server(), root_ / "headless", {{'C', c}}, date_,
                                        {{"SCALEPAD_VIDEO", "headless"}, {"SCALEPAD_INPUT", root_ / "graphs.script"},
                                         {"SCALEPAD_SNAPSHOTS", root_ / "shots"}});
     pid_t run = Spawn({DistPath("SCALEPAD.EXE"), "G"}, headless, root_ / "headless.log", c + "/USER");
     EXPECT_EQ(WaitForExit(run, 20), 0) << ReadFile(root_ / "headless.log");
-    Picture frame{640, 480, PngRgb(*server_, root_ / "shots/graphs.png")};
+    Picture frame{640, 480, PngRgb(Server(), root_ / "shots/graphs.png")};
     EXPECT_EQ(frame.rgb.size(), 640u * 480u * 3u) << ReadFile(root_ / "headless.log");
     return frame;
   }
   Picture Capture(const ScalepadWindow& window) {
     Picture p;
-    p.rgb = WindowPixels(server_->Display(), window.Id(), p.width, p.height);
+    p.rgb = WindowPixels(Server().Display(), window.Id(), p.width, p.height);
     return p;
   }
   // The first capture equal to `expected` within `seconds`, else the last one.
@@ -138,17 +110,12 @@ class AnySize : public ::testing::Test {
     double end = Now() + seconds;
     int w = 0, h = 0;
     do {
-      if (WindowSize(server_->Display(), window.Id(), w, h) && w == width && h == height) return true;
+      if (WindowSize(Server().Display(), window.Id(), w, h) && w == width && h == height) return true;
       Pause(50);
     } while (Now() < end);
     ADD_FAILURE() << "the window is " << w << "x" << h << ", not " << width << "x" << height;
     return false;
   }
-
-  TempDir root_;
-  std::unique_ptr<XServer> server_;
-  pid_t program_ = -1;
-  std::string log_ = root_ / "program.log";
 };
 
 std::string Differs(const Picture& shown, const Picture& expected) {
@@ -190,24 +157,24 @@ TEST_F(AnySize, ResizedMaximisedAndFullscreenTheGraphsFillTheWindow) {
   // wholly on the screen, its edges too.
   ASSERT_NO_FATAL_FAILURE(StartServer("1920x1440"));
   const std::string c = root_ / "C";
-  Installed(c);
+  InstallForAnn(c);
   const Picture frame = HeadlessGraphs(c);
-  Start(c, {"G"}, {{"SCALEPAD_SCALE", "1"}});
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  StartAnySize(c, {"G"}, {{"SCALEPAD_SCALE", "1"}});
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   Picture shown = Await(window, frame);
   EXPECT_EQ(shown, frame) << "at 640x480: " << Differs(shown, frame);
 
   const std::string id = window.Id();
-  const std::string display = server_->Display();
+  const std::string display = Server().Display();
   struct Change {
     const char* what;
     std::function<void()> act;
   };
   const Change changes[] = {
-      {"resized to twice the size", [&] { server_->Tool({"xdotool", "windowsize", id, "1280", "960"}); }},
-      {"resized wider than its shape", [&] { server_->Tool({"xdotool", "windowsize", id, "1200", "720"}); }},
-      {"resized between whole factors", [&] { server_->Tool({"xdotool", "windowsize", id, "1000", "700"}); }},
+      {"resized to twice the size", [&] { Server().Tool({"xdotool", "windowsize", id, "1280", "960"}); }},
+      {"resized wider than its shape", [&] { Server().Tool({"xdotool", "windowsize", id, "1200", "720"}); }},
+      {"resized between whole factors", [&] { Server().Tool({"xdotool", "windowsize", id, "1000", "700"}); }},
       {"maximised",
        [&] { SetWindowState(display, id, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"); }},
       {"fullscreen by the window manager",
@@ -221,9 +188,9 @@ TEST_F(AnySize, ResizedMaximisedAndFullscreenTheGraphsFillTheWindow) {
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     const Picture before = Capture(window);
-    ASSERT_FALSE(before.rgb.empty()) << "the window has gone\n" << ReadFile(log_);
+    ASSERT_FALSE(before.rgb.empty()) << "the window has gone\n" << ProgramLog();
     // The window is read back from the screen: all of it must be on the screen.
-    server_->Tool({"xdotool", "windowmove", id, "0", "0"});
+    Server().Tool({"xdotool", "windowmove", id, "0", "0"});
     change.act();
     // The window manager takes its time: wait for the size to change, then for the picture.
     double end = Now() + 5;
@@ -238,7 +205,7 @@ TEST_F(AnySize, ResizedMaximisedAndFullscreenTheGraphsFillTheWindow) {
     if (p.width % 640 == 0) {
       Picture expected = WholeScaled(frame, w, h);
       shown = Await(window, expected);
-      EXPECT_EQ(shown, expected) << Differs(shown, expected) << "\n" << ReadFile(log_);
+      EXPECT_EQ(shown, expected) << Differs(shown, expected) << "\n" << ProgramLog();
     } else {
       Pause(300);
       ExpectSharpAndCentred(Capture(window), frame);
@@ -262,20 +229,18 @@ TEST_F(AnySize, TheFirstWindowIsAsLargeAsTheScreenAllows) {
   };
   for (const Screen& s : screens) {
     SCOPED_TRACE(s.screen);
-    server_.reset();
     ASSERT_NO_FATAL_FAILURE(StartServer(s.screen, false));
     const std::string c = root_ / "C";
-    Installed(c);
-    Start(c, {"G"});
-    ScalepadWindow window(*server_);
-    ASSERT_TRUE(window.Find()) << ReadFile(log_);
+    InstallForAnn(c);
+    StartAnySize(c, {"G"});
+    ASSERT_TRUE(FindWindow());
+    ScalepadWindow& window = Window();
     Pause(500);
     int w = 0, h = 0;
-    ASSERT_TRUE(WindowSize(server_->Display(), window.Id(), w, h));
+    ASSERT_TRUE(WindowSize(Server().Display(), window.Id(), w, h));
     EXPECT_NEAR(w, s.width, 2);
     EXPECT_NEAR(h, s.height, 2);
-    Stop(program_);
-    program_ = -1;
+    StopProgram();
     fs::remove_all(root_ / "window/state");  // each screen as a first run
   }
 }
@@ -291,37 +256,35 @@ TEST_F(AnySize, TheScaleSettingKeepsItsSizeOnTheScreenAtTwiceTheDpi) {
   const Desktop desktops[] = {{"Xft.dpi: 192\n", 1280, 960}, {"Xft.dpi: 96\n", 640, 480}, {"", 640, 480}};
   for (const Desktop& desktop : desktops) {
     SCOPED_TRACE(desktop.resources);
-    server_.reset();
     // With the window manager connected, the server keeps the resources
     // (Xvfb starts afresh when its last client leaves).
     ASSERT_NO_FATAL_FAILURE(StartServer("1600x1200"));
     WriteFile(root_ / "resources", desktop.resources);
     int status = 0;
-    server_->Tool({"xrdb", "-nocpp", "-merge", root_ / "resources"}, &status);
+    Server().Tool({"xrdb", "-nocpp", "-merge", root_ / "resources"}, &status);
     ASSERT_EQ(status, 0);
     const std::string c = root_ / "C";
-    Installed(c);
-    Start(c, {"G"}, {{"SCALEPAD_SCALE", "1"}});
-    ScalepadWindow window(*server_);
-    ASSERT_TRUE(window.Find()) << ReadFile(log_);
+    InstallForAnn(c);
+    StartAnySize(c, {"G"}, {{"SCALEPAD_SCALE", "1"}});
+    ASSERT_TRUE(FindWindow());
+    ScalepadWindow& window = Window();
     EXPECT_TRUE(AwaitSize(window, desktop.width, desktop.height));
-    Stop(program_);
-    program_ = -1;
+    StopProgram();
   }
 }
 
 TEST_F(AnySize, TheSizeStaysAcrossThePrintProgramAndIntoTheNextRun) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   const std::string c = root_ / "C";
-  Installed(c);
-  Start(c, {"G"});
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
-  server_->Tool({"xdotool", "windowsize", window.Id(), "1000", "750"});
+  InstallForAnn(c);
+  StartAnySize(c, {"G"});
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
+  Server().Tool({"xdotool", "windowsize", window.Id(), "1000", "750"});
   ASSERT_TRUE(AwaitSize(window, 1000, 750));
   std::string shown = window.Settle();
   // "P" loads the print program (a text screen), Esc in its driver list SCALEPAD again.
-  WindowCreations windows(server_->Display());
+  WindowCreations windows(Server().Display());
   ASSERT_TRUE(windows.Watching());
   for (const char* key : {"p", "Escape"}) {
     SCOPED_TRACE(key);
@@ -330,35 +293,34 @@ TEST_F(AnySize, TheSizeStaysAcrossThePrintProgramAndIntoTheNextRun) {
     else window.Key(key);
     double end = Now() + 10;
     while (Now() < end && windows.Count() == before) Pause(50);
-    ASSERT_GT(windows.Count(), before) << "no program opened a window of its own\n" << ReadFile(log_);
+    ASSERT_GT(windows.Count(), before) << "no program opened a window of its own\n" << ProgramLog();
     Pause(300);
-    ASSERT_TRUE(window.Find()) << ReadFile(log_);
+    ASSERT_TRUE(FindWindow());
     EXPECT_TRUE(AwaitSize(window, 1000, 750));
     window.Settle();
   }
   // Esc at the menu ends the program; the next run opens at the same size.
   window.Settle();
   window.Key("Escape");
-  EXPECT_EQ(WaitForExit(program_, 10), 0) << ReadFile(log_);
-  program_ = -1;
+  EXPECT_EQ(WaitForEnd(10), 0) << ProgramLog();
   EXPECT_NE(ReadFile(root_ / "window/state/scalepad/window").find("size 1000 750"), std::string::npos);
-  Start(c, {"G"});
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  StartAnySize(c, {"G"});
+  ASSERT_TRUE(FindWindow());
   EXPECT_TRUE(AwaitSize(window, 1000, 750)) << "the next run's window";
 }
 
 TEST_F(AnySize, FullscreenStaysAcrossThePrintProgram) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   const std::string c = root_ / "C";
-  Installed(c);
-  Start(c, {"G"}, {{"SCALEPAD_SCALE", "1"}});
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  InstallForAnn(c);
+  StartAnySize(c, {"G"}, {{"SCALEPAD_SCALE", "1"}});
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   window.Settle();
   window.Key("F11");
   ASSERT_TRUE(AwaitSize(window, 1280, 1024));
   window.Settle();
-  WindowCreations windows(server_->Display());
+  WindowCreations windows(Server().Display());
   ASSERT_TRUE(windows.Watching());
   for (const char* key : {"p", "Escape"}) {
     SCOPED_TRACE(key);
@@ -366,9 +328,9 @@ TEST_F(AnySize, FullscreenStaysAcrossThePrintProgram) {
     if (std::string(key) == "p") window.Type(key);
     else window.Key(key);
     for (double end = Now() + 10; Now() < end && windows.Count() == before;) Pause(50);
-    ASSERT_GT(windows.Count(), before) << ReadFile(log_);
+    ASSERT_GT(windows.Count(), before) << ProgramLog();
     Pause(300);
-    ASSERT_TRUE(window.Find()) << ReadFile(log_);
+    ASSERT_TRUE(FindWindow());
     EXPECT_TRUE(AwaitSize(window, 1280, 1024));
     window.Settle();
   }
@@ -386,39 +348,39 @@ std::string PointerAt(const XServer& server) {
 TEST_F(AnySize, AKeyActsWhileItIsHeldAndLeavesThePointerAlone) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   const std::string c = root_ / "C";
-  Installed(c);
-  Start(c, {"M"}, {{"SCALEPAD_MOUSE", ""}, {"SCALEPAD_SCALE", "1"}});  // with the mouse driver
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  InstallForAnn(c);
+  StartAnySize(c, {"M"}, {{"SCALEPAD_MOUSE", ""}, {"SCALEPAD_SCALE", "1"}});  // with the mouse driver
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   int x = 0, y = 0;
-  ASSERT_TRUE(ScreenPosition(server_->Display(), window.Id(), x, y));
-  server_->Tool({"xdotool", "mousemove", std::to_string(x + 600), std::to_string(y + 400)});
-  server_->Tool({"xdotool", "windowfocus", "--sync", window.Id()});
+  ASSERT_TRUE(ScreenPosition(Server().Display(), window.Id(), x, y));
+  Server().Tool({"xdotool", "mousemove", std::to_string(x + 600), std::to_string(y + 400)});
+  Server().Tool({"xdotool", "windowfocus", "--sync", window.Id()});
   window.Settle();
-  const std::string pointer = PointerAt(*server_);
+  const std::string pointer = PointerAt(Server());
   for (const char* key : {"Down", "Down", "Return"}) {
     SCOPED_TRACE(key);
     const Picture before = Capture(window);
     // Held for 0.4 s, as a slow press: a program that acts at the release
     // (or at its next timed wake-up, half a second on) shows nothing before.
-    server_->Tool({"xdotool", "keydown", key});
+    Server().Tool({"xdotool", "keydown", key});
     bool changed = false;
     for (double end = Now() + 0.4; !changed && Now() < end; Pause(5)) changed = !(Capture(window) == before);
-    server_->Tool({"xdotool", "keyup", key});
-    EXPECT_TRUE(changed) << "the screen did not change while the key was held\n" << ReadFile(log_);
+    Server().Tool({"xdotool", "keyup", key});
+    EXPECT_TRUE(changed) << "the screen did not change while the key was held\n" << ProgramLog();
     window.Settle();
-    EXPECT_EQ(PointerAt(*server_), pointer) << "the key moved the desktop's pointer";
+    EXPECT_EQ(PointerAt(Server()), pointer) << "the key moved the desktop's pointer";
   }
 }
 
 TEST_F(AnySize, ANameTypedWithTheScreenFontsLettersIsStoredInItsBytes) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   const std::string c = root_ / "C";
-  Installed(c);
+  InstallForAnn(c);
   fs::remove(c + "/USER/SCALEPAD.DTA");  // the first run asks for the name
-  Start(c, {}, {{"SCALEPAD_SCALE", "1"}});
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  StartAnySize(c, {}, {{"SCALEPAD_SCALE", "1"}});
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   std::string shown = window.Settle();
   window.Key("Return");
   shown = window.SettleAfter(shown);
@@ -432,28 +394,28 @@ TEST_F(AnySize, ANameTypedWithTheScreenFontsLettersIsStoredInItsBytes) {
     else window.Type(step);
     shown = window.SettleAfter(shown);
   }
-  EXPECT_EQ(ReadFile(c + "/USER/SCALEPAD.DTA"), DatabaseBytes(150, "Zo\x89", {{kDate, 152}})) << ReadFile(log_);
+  EXPECT_EQ(ReadFile(c + "/USER/SCALEPAD.DTA"), DatabaseBytes(150, "Zo\x89", {{date_, 152}})) << ProgramLog();
 }
 
 TEST_F(AnySize, CtrlCPutsTheScreenOnTheClipboardAsAPicture) {
   if (!OnPath("xclip")) GTEST_SKIP() << "xclip is not installed";
   ASSERT_NO_FATAL_FAILURE(StartServer());
   const std::string c = root_ / "C";
-  Installed(c);
+  InstallForAnn(c);
   const Picture frame = HeadlessGraphs(c);
-  Start(c, {"G"});  // at twice the size: the picture is the frame itself
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  StartAnySize(c, {"G"});  // at twice the size: the picture is the frame itself
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   window.Settle();
   const std::string shown = window.Settle();
   window.Key("ctrl+c");
   std::string targets;
   for (double end = Now() + 5; targets.find("image/png") == std::string::npos && Now() < end; Pause(100))
-    targets = server_->Tool({"xclip", "-selection", "clipboard", "-target", "TARGETS", "-out"});
-  EXPECT_NE(targets.find("image/png"), std::string::npos) << targets << ReadFile(log_);
+    targets = Server().Tool({"xclip", "-selection", "clipboard", "-target", "TARGETS", "-out"});
+  EXPECT_NE(targets.find("image/png"), std::string::npos) << targets << ProgramLog();
   WriteFile(root_ / "clip.png",
-            server_->Tool({"xclip", "-selection", "clipboard", "-target", "image/png", "-out"}));
-  EXPECT_TRUE(Picture({640, 480, PngRgb(*server_, root_ / "clip.png")}) == frame) << "the clipboard's picture";
+            Server().Tool({"xclip", "-selection", "clipboard", "-target", "image/png", "-out"}));
+  EXPECT_TRUE(Picture({640, 480, PngRgb(Server(), root_ / "clip.png")}) == frame) << "the clipboard's picture";
   // The key is the desktop's: the graphs are still on the screen, untouched.
   EXPECT_EQ(window.Settle(), shown);
 }
@@ -461,27 +423,27 @@ TEST_F(AnySize, CtrlCPutsTheScreenOnTheClipboardAsAPicture) {
 TEST_F(AnySize, AClickAtTwiceTheSizeLandsWhereItDoesHeadless) {
   ASSERT_NO_FATAL_FAILURE(StartServer("1600x1200"));  // room for the whole window at twice the size
   const std::string c = root_ / "C";
-  Installed(c);
+  InstallForAnn(c);
   // The menu with the mouse driver, clicked on its first title's lowest row.
   WriteFile(root_ / "menu.script", "click 40 80\nsnapshot menu\nkey Esc\nkey Esc\n");
   fs::create_directories(root_ / "shots");
-  Settings headless = WindowSettings(*server_, root_ / "headless", {{'C', c}}, kDate,
+  Settings headless = WindowSettings(Server(), root_ / "headless", {{'C', c}}, date_,
                                      {{"SCALEPAD_VIDEO", "headless"}, {"SCALEPAD_INPUT", root_ / "menu.script"},
                                       {"SCALEPAD_SNAPSHOTS", root_ / "shots"}, {"SCALEPAD_MOUSE", ""}});
   pid_t run = Spawn({DistPath("SCALEPAD.EXE"), "M"}, headless, root_ / "headless.log", c + "/USER");
   EXPECT_NE(WaitForExit(run, 20), -1) << ReadFile(root_ / "headless.log");
-  const Picture frame{640, 480, PngRgb(*server_, root_ / "shots/menu.png")};
+  const Picture frame{640, 480, PngRgb(Server(), root_ / "shots/menu.png")};
   ASSERT_EQ(frame.rgb.size(), 640u * 480u * 3u) << ReadFile(root_ / "headless.log");
 
-  Start(c, {"M"}, {{"SCALEPAD_MOUSE", ""}});
-  ScalepadWindow window(*server_);
-  ASSERT_TRUE(window.Find()) << ReadFile(log_);
+  StartAnySize(c, {"M"}, {{"SCALEPAD_MOUSE", ""}});
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
   ASSERT_TRUE(AwaitSize(window, 1280, 960));
   window.Settle();
   int x = 0, y = 0;
-  ASSERT_TRUE(ScreenPosition(server_->Display(), window.Id(), x, y)) << ReadFile(log_);
+  ASSERT_TRUE(ScreenPosition(Server().Display(), window.Id(), x, y)) << ProgramLog();
   // Frame pixel (40, 80) is window pixels 80..81 by 160..161: the last of them.
-  server_->Tool({"xdotool", "mousemove", std::to_string(x + 81), std::to_string(y + 161), "click", "1"});
+  Server().Tool({"xdotool", "mousemove", std::to_string(x + 81), std::to_string(y + 161), "click", "1"});
   const Picture expected = WholeScaled(frame, 1280, 960);
   const Picture shown = Await(window, expected);
   EXPECT_EQ(shown, expected) << Differs(shown, expected);

@@ -13,7 +13,7 @@ namespace {
 // The settings a case may give, with the value allowed ("" = any value).
 const std::map<std::string, std::string> kKnownSettings = {
     {"program", ""}, {"arguments", ""}, {"directory", ""}, {"date", ""},
-    {"mouse", "none"}, {"pictures", ""}, {"install", "dist"}};
+    {"mouse", "none"}, {"pictures", ""}, {"install", "dist"}, {"window", "no"}};
 
 const std::string kInstall = "C/BRODMARK/SCALEPAD/";
 const std::vector<std::string> kDistribution = {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"};

@@ -1,7 +1,5 @@
 #include "tests/support/xvfb.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -108,6 +106,11 @@ int WaitForExit(pid_t pid, double seconds) {
   } while (Now() < end);
   Stop(pid);
   return -1;
+}
+
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return pid > 0 && waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 void Stop(pid_t pid) {
@@ -352,34 +355,6 @@ Settings WindowSettings(const XServer& server, const std::string& folder, const 
   fs::create_directories(folder + "/run");
   fs::permissions(folder + "/run", fs::perms::owner_all, fs::perm_options::replace);
   return settings;
-}
-
-void PlayFlow(ScalepadWindow& window, const XServer& server, const std::vector<FlowStep>& steps,
-              const std::string& shots, const std::string& log) {
-  // Every key of a flow changes the screen: after each, the window is given
-  // time to change and then to settle, so that the program has taken the key
-  // before the next one comes (most screens discard keys typed ahead).
-  std::string shown = window.Settle();
-  for (const FlowStep& step : steps) {
-    if (step.kind == FlowStep::kType) window.Type(step.text);
-    if (step.kind == FlowStep::kKey) window.Key(XdotoolKey(step.text));
-    if (step.kind != FlowStep::kMoment) {
-      shown = window.SettleAfter(shown);
-      continue;
-    }
-    for (const std::string& words : step.shows) {
-      if (SnapshotShows(shots, step.text, words)) continue;
-      std::string rows;
-      for (const std::string& row : SnapshotText(shots, step.text)) rows += row + "\n";
-      ADD_FAILURE() << step.text << " does not show: " << words << "\n" << rows;
-    }
-    std::string expected = AsWindowShows(PngRgb(server, shots + "/" + step.text + ".png"));
-    ASSERT_FALSE(expected.empty()) << "no snapshot " << step.text;
-    // A late change, a long wait or a blinking text: the window may take a while to agree.
-    if (shown != expected) shown = window.Match(expected, step.within);
-    EXPECT_EQ(DifferingPixels(shown, expected), 0u)
-        << step.text << ": " << DescribeDifference(shown, expected) << "\n" << ReadAll(log);
-  }
 }
 
 }  // namespace testing_support

@@ -28,6 +28,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const Settings& settings, cons
 // Its exit status (128 + signal when killed); -1 when it did not end in
 // time, after which its whole group is killed.
 int WaitForExit(pid_t pid, double seconds);
+// Whether the program has ended (it is left to be waited for).
+bool HasEnded(pid_t pid);
 // Ends the program and anything it started (its process group).
 void Stop(pid_t pid);
 
@@ -114,11 +116,4 @@ std::string XdotoolKey(const std::string& scriptName);
 // folders of its own under `folder`.
 Settings WindowSettings(const XServer& server, const std::string& folder, const std::map<char, std::string>& drives,
                         const std::string& date, const Settings& more = {});
-// Sends the steps to the window, each key once the screen of the one before
-// has come and settled, and at each moment checks the snapshot's texts and
-// compares the window with shots/NAME.png (failures name the moment and
-// show `log`, the program's output).
-void PlayFlow(ScalepadWindow& window, const XServer& server, const std::vector<FlowStep>& steps,
-              const std::string& shots, const std::string& log);
-
 }  // namespace testing_support

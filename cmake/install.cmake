@@ -2,7 +2,8 @@
 #   bin/scalepad                         the launcher
 #   libexec/scalepad/                    the diskette: both programs and the
 #                                        other distribution files (drive A:),
-#                                        and the host programs scalepad-data
+#                                        the programs' window module
+#                                        scalepad-window.so, and the host programs scalepad-data
 #                                        (--import, --export-csv) and scalepad-where
 #   share/applications/scalepad.desktop  the menu entry (opens the menu)
 #   share/metainfo/example.brodmark.scalepad.metainfo.xml
@@ -21,6 +22,8 @@ set(diskette_data_files ${SCALEPAD_DISKETTE_FILES})
 list(REMOVE_ITEM diskette_data_files SCALEPAD.EXE CHARTOUT.EXE)
 list(TRANSFORM diskette_data_files PREPEND ${SCALEPAD_DIST_DIR}/)
 install(TARGETS scalepad_exe chartout_exe RUNTIME DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
+# The window module the programs load beside them.
+install(TARGETS scalepad_window LIBRARY DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
 install(FILES ${diskette_data_files} DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})
 # The launcher's --import and --export-csv, a host program beside the diskette.
 install(TARGETS scalepad_data RUNTIME DESTINATION ${SCALEPAD_DISKETTE_DESTINATION})

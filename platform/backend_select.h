@@ -31,7 +31,30 @@ struct Ops {
 };
 
 const Ops& HeadlessOps();
+// Keys from the terminal and no display: what runs when the window module
+// cannot be loaded.
+const Ops& NoWindowOps();
+// In the window module only (scalepad-window.so).
 const Ops& SdlOps();
+
+// The window module: the SDL2 window backend and the desktop services that
+// talk to the session bus (GIO), loaded only when one of them is needed, so
+// that a headless run and the data commands load none of their libraries.
+inline constexpr int kWindowModuleVersion = 1;
+inline constexpr const char* kWindowModuleFile = "scalepad-window.so";
+inline constexpr const char* kWindowModuleEntry = "scalepad_window_module";
+struct WindowModule {
+  int version;
+  const Ops* window;
+  // The desktop portal's folder chooser; false when there is no portal.
+  bool (*portalChooseFolder)(const std::string& title, std::string& folder, bool& chosen);
+  // One desktop notification over the session bus at `bus`; waits for its
+  // action when `file` is given.
+  void (*notify)(const std::string& bus, const std::string& text, const std::string& file);
+};
+// The module, loaded at the first call; nullptr (with the reason in `why`)
+// when it cannot be found or loaded.
+const WindowModule* LoadWindowModule(std::string& why);
 
 // Makes `ops` the active backend and starts it.
 void Use(const Ops& ops);

@@ -28,7 +28,11 @@ const backend::Ops& ChosenBackend() {
   if (v == "headless") return backend::HeadlessOps();
   if (!v.empty() && v != "sdl" && v != "window")
     std::fprintf(stderr, "SCALEPAD_VIDEO=%s is not known (headless or sdl); using a window\n", v.c_str());
-  return backend::SdlOps();
+  std::string why;
+  if (const backend::WindowModule* module = backend::LoadWindowModule(why)) return *module->window;
+  std::fprintf(stderr, "%s: no window can be opened: the window module cannot be loaded: %s\n",
+               programName.c_str(), why.c_str());
+  return backend::NoWindowOps();
 }
 
 // Takes the state file named by the loading program, when it is ours.

@@ -157,10 +157,12 @@ class PrintCycle : public ::testing::Test {
     return RunHeadless(run);
   }
 
-  // In place of SCALEPAD.EXE, a program that only notes its command tail.
+  // In place of SCALEPAD.EXE, a program that only notes its command tail
+  // and takes (removes) the state handed on to it, as the real one does.
   void UseRecordingMainProgram() {
     std::string program = install + "/SCALEPAD.EXE";
-    testing_support::WriteFile(program, "#!/bin/sh\necho \"$*\" > '" + restartFile + "'\n");
+    testing_support::WriteFile(program, "#!/bin/sh\n[ -n \"$SCALEPAD_HANDOFF\" ] && rm -f -- \"$SCALEPAD_HANDOFF\"\n"
+                                        "echo \"$*\" > '" + restartFile + "'\n");
     fs::permissions(program, fs::perms::owner_all);
   }
   std::string Restart() { return testing_support::FileExists(restartFile) ? ReadFile(restartFile) : "(none)"; }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "tests/support/run_program.h"
 
@@ -31,6 +32,30 @@ TEST(NoDisplay, SaysSoInTheTerminalAndEnds) {
       << result.standardOutput;
   EXPECT_FALSE(FileExists(c / "SCALEPAD.DTA"));
   EXPECT_FALSE(FileExists(c / "scalepad.dta"));
+}
+
+// A window module that cannot be loaded (a damaged or foreign file beside
+// the program) is named on standard error, and the program goes on as when
+// no window can be opened.
+TEST(NoDisplay, AWindowModuleThatCannotBeLoadedIsNamedAndTheTerminalAnswers) {
+  TempDir c, programs;
+  const std::string copy = programs / "SCALEPAD.EXE";
+  std::filesystem::copy_file(DistPath("SCALEPAD.EXE"), copy);
+  WriteFile(programs / "scalepad-window.so", "not a shared object\n");
+  ProgramRun run;
+  run.program = std::filesystem::relative(copy, SCALEPAD_DIST).string();
+  run.drives = {{'C', c.path()}};
+  run.environment = {{"SCALEPAD_VIDEO", ""}};
+  RunResult result = RunHeadless(run);
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  EXPECT_NE(result.standardError.find("no window can be opened: the window module cannot be loaded: " +
+                                      programs / "scalepad-window.so"),
+            std::string::npos)
+      << result.standardError;
+  EXPECT_NE(result.standardOutput.find("Your current computer configuration does not support VGA graphics!\n"),
+            std::string::npos)
+      << result.standardOutput;
+  EXPECT_FALSE(FileExists(c / "SCALEPAD.DTA"));
 }
 
 // On a terminal the message stands on a cleared screen; the notes about the

@@ -155,4 +155,41 @@ TEST_F(HandOffFolder, StateFilesOlderThanADayAreRemovedAtStart) {
   EXPECT_TRUE(fs::exists(newFresh));
 }
 
+// The sweep runs at most once an hour: a start after a recent sweep looks
+// at its stamp only and leaves even stale files for the next one; a stamp
+// an hour old, or in the future (the clock was put back), lets it run.
+TEST_F(HandOffFolder, TheSweepRunsAtMostOnceAnHour) {
+  fs::create_directory(Fixed());
+  chmod(Fixed().c_str(), 0700);
+  const std::string stamp = Fixed() + "/handoff-swept";
+  const std::string stale = Fixed() + "/handoff-0123456789abcdef";
+  auto plantStale = [&] {
+    WriteFile(stale, "state");
+    chmod(stale.c_str(), 0600);
+    Age(stale, 25);
+  };
+  plantStale();
+  ASSERT_EQ(Run({"m"}, "key Esc\n").status, 0);
+  EXPECT_FALSE(fs::exists(stale)) << "no stamp yet: the first start sweeps";
+  ASSERT_TRUE(fs::is_regular_file(stamp));
+
+  struct Case {
+    const char* what;
+    int stampAgeHours;  // negative: in the future
+    bool swept;
+  } cases[] = {
+      {"swept a moment ago", 0, false},
+      {"swept two hours ago", 2, true},
+      {"a stamp from the future", -24, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plantStale();
+    Age(stamp, c.stampAgeHours);
+    RunResult r = Run({"m"}, "key Esc\n");
+    EXPECT_EQ(r.status, 0) << r.standardError;
+    EXPECT_EQ(!fs::exists(stale), c.swept);
+  }
+}
+
 }  // namespace

@@ -224,6 +224,8 @@ TEST(DatabaseLockTest, StaleLockFilesAreRemovedAndHeldOnesKept) {
     std::error_code gone;
     if (name.rfind("scalepad-lock-", 0) == 0) fs::last_write_time(place + "/" + name, old, gone);
   }
+  std::error_code never;  // and the last sweep long ago, so the next claim sweeps
+  fs::last_write_time(place + "/lock-swept", old, never);
 
   EXPECT_EQ(OtherProcess("C:\\USER"), 10);  // a new process: its claim cleans up
   EXPECT_FALSE(fs::exists(stale));

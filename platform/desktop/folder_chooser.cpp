@@ -1,9 +1,7 @@
 // The folder chooser: the desktop portal's FileChooser over the session
-// bus, else zenity --file-selection --directory, its output read through a
-// pipe.
+// bus (in the window module), else zenity --file-selection --directory, its
+// output read through a pipe.
 #include "platform/desktop/folder_chooser.h"
-
-#include <gio/gio.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,15 +15,13 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/backend_select.h"
+#include "platform/desktop/folder_chooser_portal.h"
 
 extern char** environ;
 
 namespace host {
-namespace {
 
-constexpr size_t kMostOutput = 65536;
-
-// An absolute path naming a directory, as the host names it; "" otherwise.
 std::string ExistingFolder(const std::string& path) {
   if (path.empty() || path[0] != '/' || path.find('\n') != std::string::npos ||
       path.find('\0') != std::string::npos)
@@ -37,6 +33,10 @@ std::string ExistingFolder(const std::string& path) {
   return real;
 }
 
+namespace {
+
+constexpr size_t kMostOutput = 65536;
+
 // zenity's answer as a folder: one absolute path ending in a line end.
 std::string FolderIn(std::string output) {
   if (output.empty() || output.back() != '\n') return "";
@@ -44,88 +44,23 @@ std::string FolderIn(std::string output) {
   return ExistingFolder(output);
 }
 
-// The portal's answer to one request: its Response signal.
-struct PortalWait {
-  bool answered = false;
-  guint32 response = 2;
-  std::string uri;
-};
-
-void OnResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                GVariant* parameters, gpointer data) {
-  auto* wait = static_cast<PortalWait*>(data);
-  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) return;
-  GVariant* results = nullptr;
-  g_variant_get(parameters, "(u@a{sv})", &wait->response, &results);
-  const gchar** uris = nullptr;
-  if (g_variant_lookup(results, "uris", "^a&s", &uris) && uris != nullptr && uris[0] != nullptr)
-    wait->uri = uris[0];
-  g_free(uris);
-  g_variant_unref(results);
-  wait->answered = true;
-}
-
-// The desktop portal's folder chooser. False when there is no session bus
-// or no portal on it, so that the caller tries the next chooser.
-bool PortalChooseFolder(const std::string& title, FolderChoice& choice) {
+// The portal, when the window module (which speaks to the session bus) is there.
+bool AskPortal(const std::string& title, FolderChoice& choice) {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address == nullptr || *address == '\0') return false;  // never start a bus of our own
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      address,
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-  bool reached = false;
-  if (bus != nullptr) {
-    // The request's object path is known before the call, so the answer
-    // cannot come before the subscription.
-    std::string sender = g_dbus_connection_get_unique_name(bus) + 1;
-    for (char& c : sender)
-      if (c == '.') c = '_';
-    const std::string token = "scalepad" + std::to_string(getpid());
-    const std::string request = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
-    PortalWait wait;
-    guint subscription = g_dbus_connection_signal_subscribe(
-        bus, nullptr, "org.freedesktop.portal.Request", "Response", request.c_str(), nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, &wait, nullptr);
-    GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    g_variant_builder_add(&options, "{sv}", "directory", g_variant_new_boolean(TRUE));
-    g_variant_builder_add(&options, "{sv}", "modal", g_variant_new_boolean(TRUE));
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-        "org.freedesktop.portal.FileChooser", "OpenFile",
-        g_variant_new("(ssa{sv})", "", title.c_str(), &options), G_VARIANT_TYPE("(o)"),
-        G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, nullptr);
-    if (reply != nullptr) {
-      reached = true;
-      g_variant_unref(reply);
-      backend::BeginBlocking();
-      while (!wait.answered && !g_dbus_connection_is_closed(bus)) g_main_context_iteration(context, TRUE);
-      backend::EndBlocking();
-      if (wait.answered && wait.response == 0) {
-        gchar* path = g_filename_from_uri(wait.uri.c_str(), nullptr, nullptr);
-        if (path != nullptr) choice.folder = ExistingFolder(path);
-        g_free(path);
-      }
-      choice.answer = choice.folder.empty() ? ChooserAnswer::Cancelled : ChooserAnswer::Chosen;
-    }
-    g_dbus_connection_signal_unsubscribe(bus, subscription);
-    g_object_unref(bus);
-  }
-  g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
-  return reached;
+  if (address == nullptr || *address == '\0') return false;
+  std::string why;
+  const backend::WindowModule* module = backend::LoadWindowModule(why);
+  bool chosen = false;
+  if (module == nullptr || !module->portalChooseFolder(title, choice.folder, chosen)) return false;
+  choice.answer = chosen ? ChooserAnswer::Chosen : ChooserAnswer::Cancelled;
+  return true;
 }
 
 }  // namespace
 
 FolderChoice ChooseFolder(const std::string& title) {
   FolderChoice choice;
-  if (PortalChooseFolder(title, choice)) return choice;
+  if (AskPortal(title, choice)) return choice;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return choice;
   posix_spawn_file_actions_t actions;

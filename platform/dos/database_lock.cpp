@@ -119,11 +119,13 @@ void AdoptOne(const std::string& item) {
 
 // Lock files a day old that nobody holds were left by holders that were
 // killed: each is removed while this process holds it, so that a claimant
-// that opened it meanwhile finds it gone and starts again.
+// that opened it meanwhile finds it gone and starts again. At most once an
+// hour, so that a claim does not read a full folder every time.
 void RemoveStaleLockFiles(const std::string& folder) {
   static bool done = false;
   if (done) return;
   done = true;
+  if (!handoff::SweepDue(folder, "lock-swept")) return;
   const time_t cutoff = time(nullptr) - 24 * 60 * 60;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;

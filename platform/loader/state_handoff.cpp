@@ -28,6 +28,8 @@ constexpr size_t kHeaderSize = sizeof kMagic + 4 + 8 + kTokenLength;
 constexpr std::uint64_t kMaxSize = 16u << 20;
 // State files older than this were left by a program killed mid-hand-off.
 constexpr time_t kStaleSeconds = 24 * 60 * 60;
+constexpr time_t kSweepEverySeconds = 60 * 60;
+constexpr const char* kSweepStamp = "handoff-swept";
 
 void PutInt(std::string& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -190,12 +192,33 @@ std::string StateFolder() {
   return fresh;
 }
 
+bool SweepDue(const std::string& folder, const char* stamp) {
+  const time_t now = time(nullptr);
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return true;
+  struct stat st {};
+  bool due = fstatat(dir, stamp, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+             st.st_uid != geteuid() || st.st_mtime <= now - kSweepEverySeconds || st.st_mtime > now + 60;
+  if (due) {
+    int fd = openat(dir, stamp, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      futimens(fd, nullptr);
+      close(fd);
+    }
+  }
+  close(dir);
+  return due;
+}
+
 void RemoveStaleStates() {
-  const time_t cutoff = time(nullptr) - kStaleSeconds;
+  const time_t now = time(nullptr), cutoff = now - kStaleSeconds;
   std::vector<std::string> folders;
   if (std::string runtime = RuntimeFolder(); !runtime.empty()) folders.push_back(runtime);
   std::string fixed = FixedFolder();
   if (PrivateFolder(fixed)) folders.push_back(fixed);
+  // The stamp lives in the user's own private folder; without one (the
+  // fixed name taken by someone else) every start sweeps.
+  if (!folders.empty() && !SweepDue(folders.front(), kSweepStamp)) return;
   std::vector<std::string> fresh = FreshFolders();
   folders.insert(folders.end(), fresh.begin(), fresh.end());
   // A fresh folder untouched for a day was left by a program killed

@@ -80,8 +80,15 @@ std::string UserFolder();
 // "" when none can be had.
 std::string StateFolder();
 // Removes this user's state files older than a day from the state folders,
-// and the empty fresh folders of that age: what programs killed mid-hand-off left.
+// and the empty fresh folders of that age: what programs killed mid-hand-off
+// left. At most once an hour (see SweepDue), so that a start does not look at
+// every file of a full folder.
 void RemoveStaleStates();
+// True when the sweep that `stamp` (a file in the private `folder`) stands
+// for is due: the stamp is missing, an hour old or more, or in the future.
+// The stamp then takes the present time, so that the starts that follow
+// leave the sweep to this one.
+bool SweepDue(const std::string& folder, const char* stamp);
 
 // Writes a new state file (mode 0600) holding `parts` under a fresh random
 // token. False (with `error`) when it cannot be written.

@@ -6,6 +6,7 @@
 #include "database/database.h"
 #include "database/dates.h"
 #include "database/number_text.h"
+#include "database/record.h"
 #include "database/safe_replace.h"
 #include "editor/table_grid.h"
 #include "platform/dos/dos_errors.h"
@@ -87,7 +88,7 @@ void ShowInstructions(const EditorColours& c) {
 int EditCell(const EditorColours& c, GridCell& cell, std::string& copy, int row, int highlightColumn,
              const std::string& startKey) {
   int changed = 0;
-  PutTextAt(28, 2, " weight on" + copy.substr(0, 10) + "was" + copy.substr(9, 5), c.highlight, c.frame);
+  PutTextAt(28, 2, " weight on" + std::string(DateField(copy)) + "was" + copy.substr(9, 5), c.highlight, c.frame);
   std::string initialKey = startKey;
   for (;;) {
     PutTextAt(23, 30, "   please enter the correct weight   ", c.ink, kBackground);
@@ -100,7 +101,7 @@ int EditCell(const EditorColours& c, GridCell& cell, std::string& copy, int row,
     if (text.size() < 3) text = " " + text;
     if (Trim(text) != Trim(cell.weightText)) {
       changed = 1;
-      copy = copy.substr(0, 10) + text + " ";
+      copy = std::string(DateField(copy)) + text + " ";
       cell.weightText = text;
       cell.tail = ' ';
     }

@@ -628,11 +628,9 @@ TEST_F(PrintCycle, PdfGoesThroughTheSpoolersFiltersAndPclRaw) {
   ASSERT_TRUE(cups.Start("scalepadtest"));
 
   // cups-pdf writes into the job owner's PDF folder.
-  std::string outFolder = std::string(getpwuid(geteuid())->pw_dir) + "/PDF";
+  std::string outFolder = testing_support::CupsPdfFolder();
   bool folderWasThere = fs::exists(outFolder);
-  std::set<std::string> before;
-  if (folderWasThere)
-    for (const auto& entry : fs::directory_iterator(outFolder)) before.insert(entry.path().string());
+  const testing_support::PdfTimes before = testing_support::Pdfs(outFolder);
 
   UseRecordingMainProgram();
   auto print = [&](const std::string& settings) {
@@ -647,15 +645,7 @@ TEST_F(PrintCycle, PdfGoesThroughTheSpoolersFiltersAndPclRaw) {
   };
   print("PDFA4     \x01");
 
-  std::string made;
-  for (int i = 0; i < 300 && made.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!fs::exists(outFolder)) continue;
-    for (const auto& entry : fs::directory_iterator(outFolder))
-      if (!before.count(entry.path().string()) && entry.path().extension() == ".pdf" &&
-          fs::file_size(entry.path()) > 0)
-        made = entry.path().string();
-  }
+  std::string made = testing_support::WaitForNewPdf(outFolder, before);
   ASSERT_FALSE(made.empty()) << "cups-pdf made no PDF in " << outFolder << "\n" << cups.Log();
   // cups-pdf names its file after the job's title.
   EXPECT_NE(fs::path(made).filename().string().find("SCALEPAD_graph"), std::string::npos) << made;

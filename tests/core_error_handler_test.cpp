@@ -137,7 +137,11 @@ TEST_F(ErrorHandler, AFailedSaveOfTheEditorNamesTheHostFileAndTheReason) {
   EXPECT_TRUE(Shows("error", "Nothing was saved: SCALEPAD.DTA and SCALEPAD.BAK")) << Screen("error");
   EXPECT_TRUE(Shows("error", "SCALEPAD could not")) << Screen("error");
   EXPECT_TRUE(Shows("error", "Reason: the disk is full.")) << Screen("error");
-  EXPECT_NE(r.standardError.find("/USER/SCALEPAD."), std::string::npos) << r.standardError;
+  // The host path is broken into lines the width of the box, wherever the
+  // test's folder puts the breaks: joined again before it is looked for.
+  std::string joined = r.standardError;
+  for (std::size_t at; (at = joined.find("\nSCALEPAD:   ")) != std::string::npos;) joined.erase(at, 13);
+  EXPECT_NE(joined.find("/USER/SCALEPAD."), std::string::npos) << r.standardError;
   EXPECT_EQ(ReadFile(Dta()), kBefore);
 }
 

@@ -141,18 +141,6 @@ std::vector<FlowStep> Steps() {
   return steps;
 }
 
-// The PDF files of a folder and when each was last written. cups-pdf names
-// a file after the document's title, so a job of another test may write the
-// same name: a file is new when its time has changed.
-std::map<std::string, fs::file_time_type> Pdfs(const std::string& folder) {
-  std::map<std::string, fs::file_time_type> found;
-  std::error_code ignored;
-  if (fs::exists(folder))
-    for (const auto& entry : fs::directory_iterator(folder, ignored))
-      if (entry.path().extension() == ".pdf") found[entry.path().string()] = entry.last_write_time(ignored);
-  return found;
-}
-
 class WindowPrint : public WindowTest {};
 
 TEST_F(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
@@ -178,9 +166,9 @@ TEST_F(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
 
   testing_support::CupsDaemon cups(root_ / "cups");
   ASSERT_TRUE(cups.Start(kQueue)) << cups.Log();
-  const std::string outFolder = std::string(getpwuid(geteuid())->pw_dir) + "/PDF";
+  const std::string outFolder = testing_support::CupsPdfFolder();
   const bool folderWasThere = fs::exists(outFolder);
-  const auto before = Pdfs(outFolder);
+  const auto before = testing_support::Pdfs(outFolder);
 
   StartScalepad(windowC, {"G"}, {{"SCALEPAD_LPT1", "|lp -h " + cups.Socket() + " -d " + kQueue + " -o media=Letter"}});
   ASSERT_TRUE(FindWindow());
@@ -191,19 +179,11 @@ TEST_F(WindowPrint, AGraphPrintedFromTheWindowThroughCupsPdfIsItsMarksInInk) {
   for (const std::string& c : {windowC, headlessC})
     EXPECT_EQ(ReadFile(c + "/USER/SCALEPAD.DTA").substr(15, 15), std::string(" 150PSLTR     \x01")) << c;
 
-  std::string made;
-  for (int i = 0; i < 300 && made.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (const auto& [pdf, written] : Pdfs(outFolder)) {
-      auto old = before.find(pdf);
-      std::error_code ignored;
-      if ((old == before.end() || old->second != written) && fs::file_size(pdf, ignored) > 0) made = pdf;
-    }
-  }
+  std::string made = testing_support::WaitForNewPdf(outFolder, before);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let cups-pdf finish writing
   const std::string spooled = root_ / "spooled.pdf";
-  if (!made.empty()) fs::copy_file(made, spooled);
   std::error_code ignored;
+  if (!made.empty()) fs::copy_file(made, spooled, ignored);
   if (!made.empty()) fs::remove(made, ignored);
   if (!folderWasThere) fs::remove(outFolder, ignored);
   ASSERT_FALSE(made.empty()) << "cups-pdf made no PDF in " << outFolder << "\n" << cups.Log();

@@ -1,5 +1,6 @@
 #include "tests/support/cups_daemon.h"
 
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -72,5 +73,30 @@ bool CupsDaemon::Start(const std::string& queue) {
 }
 
 std::string CupsDaemon::Log() const { return ReadFile(folder_ + "/log/error_log"); }
+
+std::string CupsPdfFolder() { return std::string(getpwuid(geteuid())->pw_dir) + "/PDF"; }
+
+PdfTimes Pdfs(const std::string& folder) {
+  PdfTimes found;
+  std::error_code ignored;
+  if (std::filesystem::exists(folder, ignored))
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+      if (entry.path().extension() == ".pdf") found[entry.path().string()] = entry.last_write_time(ignored);
+  return found;
+}
+
+std::string WaitForNewPdf(const std::string& folder, const PdfTimes& before) {
+  for (int i = 0; i < 300; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const auto& [pdf, written] : Pdfs(folder)) {
+      auto old = before.find(pdf);
+      std::error_code ignored;
+      if ((old == before.end() || old->second != written) && std::filesystem::file_size(pdf, ignored) > 0 &&
+          !ignored)
+        return pdf;
+    }
+  }
+  return "";
+}
 
 }  // namespace testing_support

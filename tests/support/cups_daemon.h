@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 namespace testing_support {
@@ -29,5 +31,15 @@ class CupsDaemon {
   std::string folder_;
   pid_t pid_ = -1;
 };
+
+// cups-pdf's output: the PDF files of the user's ~/PDF and when each was last
+// written. cups-pdf names a file after the document's title, so a job of
+// another test (or an earlier run) may have left the same name: a file is
+// new when its time has changed.
+using PdfTimes = std::map<std::string, std::filesystem::file_time_type>;
+std::string CupsPdfFolder();
+PdfTimes Pdfs(const std::string& folder);
+// Waits up to 30 s for a PDF written after `before` was taken; "" when none came.
+std::string WaitForNewPdf(const std::string& folder, const PdfTimes& before);
 
 }  // namespace testing_support

@@ -103,9 +103,7 @@ bool PortalChooseFolder(const std::string& title, FolderChoice& choice) {
     if (reply != nullptr) {
       reached = true;
       g_variant_unref(reply);
-      backend::BeginBlocking();
       while (!wait.answered && !g_dbus_connection_is_closed(bus)) g_main_context_iteration(context, TRUE);
-      backend::EndBlocking();
       if (wait.answered && wait.response == 0) {
         gchar* path = g_filename_from_uri(wait.uri.c_str(), nullptr, nullptr);
         if (path != nullptr) choice.folder = ExistingFolder(path);
@@ -125,7 +123,9 @@ bool PortalChooseFolder(const std::string& title, FolderChoice& choice) {
 
 FolderChoice ChooseFolder(const std::string& title) {
   FolderChoice choice;
-  if (PortalChooseFolder(title, choice)) return choice;
+  bool reached = false;  // the portal runs its own main context, on the worker that waits for it
+  backend::RunBlocking([&] { reached = PortalChooseFolder(title, choice); });
+  if (reached) return choice;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return choice;
   posix_spawn_file_actions_t actions;
@@ -148,20 +148,20 @@ FolderChoice ChooseFolder(const std::string& title) {
   }
   std::string output;
   bool tooLong = false;
-  backend::BeginBlocking();
-  for (;;) {
-    char buffer[4096];
-    ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (output.size() + size_t(n) > kMostOutput) tooLong = true;
-    else output.append(buffer, size_t(n));
-  }
-  close(pipeFds[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  backend::EndBlocking();
+  backend::RunBlocking([&] {
+    for (;;) {
+      char buffer[4096];
+      ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      if (output.size() + size_t(n) > kMostOutput) tooLong = true;
+      else output.append(buffer, size_t(n));
+    }
+    close(pipeFds[0]);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  });
   if (tooLong || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return choice;
   choice.folder = FolderIn(output);
   if (!choice.folder.empty()) choice.answer = ChooserAnswer::Chosen;

@@ -518,11 +518,11 @@ bool CloseDue(PortState& p) {
 // One short wait (until `fd` takes bytes, or for the slice), the window
 // served meanwhile; the close is looked at between two of them.
 void WaitSlice(int fd, short events = POLLOUT) {
-  backend::BeginBlocking();
   struct pollfd p = {fd, events, 0};
-  while (poll(&p, fd >= 0 ? 1 : 0, kSliceMilliseconds) < 0 && errno == EINTR) {
-  }
-  backend::EndBlocking();
+  backend::RunBlocking([&] {
+    while (poll(&p, fd >= 0 ? 1 : 0, kSliceMilliseconds) < 0 && errno == EINTR) {
+    }
+  });
 }
 
 // Writes bytes to a job's file, device or pipe. Returns 0, the errno of
@@ -536,9 +536,8 @@ int WriteOut(PortState& p, const std::string& bytes) {
   int failure = 0;
   size_t done = 0;
   while (done < bytes.size()) {
-    backend::BeginBlocking();  // a slow disk or device may keep the write waiting
-    ssize_t n = write(p.fd, bytes.data() + done, bytes.size() - done);
-    backend::EndBlocking();
+    ssize_t n = 0;  // a slow disk or device may keep the write waiting
+    backend::RunBlocking([&] { n = write(p.fd, bytes.data() + done, bytes.size() - done); });
     if (n > 0) {
       done += size_t(n);
     } else if (n < 0 && errno == EINTR) {
@@ -664,10 +663,9 @@ int FinishJob(PortState& p) {
   bool file = !p.filePath.empty();
   // A job file is complete on the disk before it counts as printed.
   if (file && error == 0) {
-    backend::BeginBlocking();
-    int synced = fsync(p.fd);
+    int synced = 0;
+    backend::RunBlocking([&] { synced = fsync(p.fd); });
     int err = errno;
-    backend::EndBlocking();
     if (synced != 0) error = WriteFailed(p, err);
   }
   if (close(p.fd) != 0 && error == 0 && !pipe) error = WriteFailed(p, errno);

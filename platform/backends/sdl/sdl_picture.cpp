@@ -6,6 +6,7 @@
 // are blended.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/backends/sdl/sdl_internal.h"
@@ -26,6 +27,7 @@ struct Picture {
   SDL_Rect place{0, 0, vga::kWidth, vga::kHeight};
   int frameHeight = vga::kHeight;
   std::vector<Tap> columns, rows;
+  bool sharpColumns = true;  // every column shows one frame column (no blend)
 };
 
 Picture picture;
@@ -82,6 +84,8 @@ void FitPicture(int windowWidth, int windowHeight, int frameHeight) {
   picture.frameHeight = frameHeight;
   picture.columns = Taps(vga::kWidth, width);
   picture.rows = Taps(frameHeight, height);
+  picture.sharpColumns =
+      std::all_of(picture.columns.begin(), picture.columns.end(), [](const Tap& t) { return t.weight == 0; });
 }
 
 bool PictureFits(int windowWidth, int windowHeight) {
@@ -106,18 +110,33 @@ bool DrawPicture(SDL_Surface* surface, const std::uint32_t* frame, const SDL_Rec
   if (p.x + p.w > surface->w || p.y + p.h > surface->h) return false;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   const std::uint32_t opaque = f->Amask;
+  // The frame's own layout (0xAARRGGBB) needs only the alpha bits replaced.
+  const bool sameLayout = f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0;
+  auto Converted = [&](std::uint32_t c) {
+    if (sameLayout) return (c & 0xFFFFFFu) | opaque;
+    return ((c >> 16 & 0xFF) << f->Rshift) | ((c >> 8 & 0xFF) << f->Gshift) | ((c & 0xFF) << f->Bshift) | opaque;
+  };
+  const std::uint32_t* previous = nullptr;  // the output row drawn last, while rows repeat one frame row
   for (int oy = top; oy < bottom; ++oy) {
     const Tap& ty = picture.rows[static_cast<std::size_t>(oy)];
     const std::uint32_t* upper = frame + static_cast<std::size_t>(ty.from) * vga::kWidth;
     const std::uint32_t* lower = frame + static_cast<std::size_t>(ty.to) * vga::kWidth;
     auto* out = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels) +
                                                  static_cast<std::ptrdiff_t>(p.y + oy) * surface->pitch) + p.x;
-    for (int ox = left; ox < right; ++ox) {
-      const Tap& tx = picture.columns[static_cast<std::size_t>(ox)];
-      std::uint32_t c = Mix(Mix(upper[tx.from], upper[tx.to], tx.weight),
-                            Mix(lower[tx.from], lower[tx.to], tx.weight), ty.weight);
-      out[ox] = ((c >> 16 & 0xFF) << f->Rshift) | ((c >> 8 & 0xFF) << f->Gshift) | ((c & 0xFF) << f->Bshift) | opaque;
+    const bool sharp = ty.weight == 0 && picture.sharpColumns;
+    if (sharp && previous != nullptr && picture.rows[static_cast<std::size_t>(oy - 1)].weight == 0 &&
+        picture.rows[static_cast<std::size_t>(oy - 1)].from == ty.from) {
+      std::memcpy(out + left, previous + left, static_cast<std::size_t>(right - left) * sizeof *out);
+    } else if (sharp) {
+      for (int ox = left; ox < right; ++ox) out[ox] = Converted(upper[picture.columns[static_cast<std::size_t>(ox)].from]);
+    } else {
+      for (int ox = left; ox < right; ++ox) {
+        const Tap& tx = picture.columns[static_cast<std::size_t>(ox)];
+        out[ox] = Converted(Mix(Mix(upper[tx.from], upper[tx.to], tx.weight),
+                                Mix(lower[tx.from], lower[tx.to], tx.weight), ty.weight));
+      }
     }
+    previous = out;
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   drawn = {p.x + left, p.y + top, right - left, bottom - top};

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,15 @@
 namespace backend::sdl {
 namespace {
 
+constexpr int kVisiblePlaneBytes = vga::kBytesPerLine * vga::kHeight;
+
+// What the graphics frame the window shows was drawn from.
+struct Source {
+  bool known = false;
+  std::array<std::uint32_t, 16> colours{};
+  std::vector<std::uint8_t> planes = std::vector<std::uint8_t>(4 * kVisiblePlaneBytes);
+};
+
 // The window and what it shows.
 struct Window {
   bool videoReady = false;
@@ -35,6 +45,7 @@ struct Window {
   int frameHeight = vga::kHeight;
   std::vector<std::uint32_t> frame = std::vector<std::uint32_t>(vga::kWidth * vga::kHeight);
   std::vector<std::uint32_t> shown = std::vector<std::uint32_t>(vga::kWidth * vga::kHeight);
+  Source source;  // of `shown`
   std::uint64_t presentedChange = ~0ull;
   bool presentedDark = false;
   bool presentedBlink = true;
@@ -160,6 +171,62 @@ void SetIcon() {
   SDL_FreeSurface(picture);
 }
 
+// The sixteen colours the attributes show now, as 6-bit intensities.
+std::array<std::uint32_t, 16> AttributeColours() {
+  std::array<std::uint32_t, 16> colours{};
+  for (int a = 0; a < 16; ++a) {
+    int red = 0, green = 0, blue = 0;
+    vga::GetDac(vga::Palette(a), red, green, blue);
+    colours[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(red << 12 | green << 6 | blue);
+  }
+  return colours;
+}
+
+bool DrawnFromPlanes() { return vga::CurrentMode() == vga::Mode::Graphics640 && vga::DisplayEnabled(); }
+
+// Notes what scan lines [first, end) of the graphics frame just shown
+// were drawn from.
+void KeepSource(int first, int end) {
+  state.source.known = DrawnFromPlanes();
+  if (!state.source.known) return;
+  state.source.colours = AttributeColours();
+  for (int plane = 0; plane < 4; ++plane)
+    std::memcpy(state.source.planes.data() + plane * kVisiblePlaneBytes + first * vga::kBytesPerLine,
+                vga::Plane(plane).data() + first * vga::kBytesPerLine,
+                static_cast<std::size_t>(end - first) * vga::kBytesPerLine);
+}
+
+// In the graphics mode, with the colours of the frame shown, the part that
+// changed is found from the planes (an eighth of the pixels' bytes to
+// compare) and only its scan lines are rendered, into the frame shown.
+// False when the planes cannot tell (another mode, the display off, other
+// colours, nothing shown yet).
+bool PlanesChanged(bool& changed, SDL_Rect& area) {
+  changed = false;
+  if (!state.source.known || !DrawnFromPlanes() || state.frameHeight != vga::kHeight ||
+      state.source.colours != AttributeColours())
+    return false;
+  int top = -1, bottom = -1, left = vga::kBytesPerLine, right = -1;  // right and left in bytes
+  for (int y = 0; y < vga::kHeight; ++y) {
+    for (int plane = 0; plane < 4; ++plane) {
+      const std::uint8_t* now = vga::Plane(plane).data() + y * vga::kBytesPerLine;
+      const std::uint8_t* was = state.source.planes.data() + plane * kVisiblePlaneBytes + y * vga::kBytesPerLine;
+      if (std::memcmp(now, was, vga::kBytesPerLine) == 0) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      int l = 0, r = vga::kBytesPerLine - 1;
+      while (now[l] == was[l]) ++l;
+      while (now[r] == was[r]) --r;
+      left = std::min(left, l);
+      right = std::max(right, r);
+    }
+  }
+  if (top < 0) return true;
+  changed = true;
+  area = {left * 8, top, (right - left + 1) * 8, bottom - top + 1};
+  return vga::RenderGraphicsRows(state.shown, top, bottom + 1);
+}
+
 // The smallest rectangle of the frame that differs from what the window
 // shows; false when nothing does.
 bool ChangedArea(int height, SDL_Rect& area) {
@@ -189,20 +256,31 @@ void ApplyPointer() {
   state.pointerApplied = state.pointerWanted;
 }
 
+// Draws what changed into the window. A key's effect is usually a few
+// scan lines of the graphics mode: only those are rendered and compared.
 void Present(bool blinkOn) {
-  int height = vga::RenderFrame(state.frame, blinkOn);
-  if (height <= 0 || height > vga::kHeight) height = vga::kHeight;
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   if (!surface) return;
   if (surface != state.surface) state.repaint = true;  // a new surface holds nothing yet
+  state.surface = surface;
+  SDL_Rect area{};
+  bool changed = false;
+  if (!state.repaint && PictureFits(surface->w, surface->h) && PlanesChanged(changed, area)) {
+    if (SDL_Rect drawn{}; changed && DrawPicture(surface, state.shown.data(), area, drawn)) {
+      SDL_UpdateWindowSurfaceRects(state.window, &drawn, 1);
+    }
+    if (changed) KeepSource(area.y, area.y + area.h);
+    return;
+  }
+  int height = vga::RenderFrame(state.frame, blinkOn);
+  if (height <= 0 || height > vga::kHeight) height = vga::kHeight;
   // The window keeps its size when the mode changes; the picture takes the new shape.
   if (height != state.frameHeight || state.repaint || !PictureFits(surface->w, surface->h)) {
     state.frameHeight = height;
     FitPicture(surface->w, surface->h, height);
     state.repaint = true;
   }
-  state.surface = surface;
-  SDL_Rect area{0, 0, vga::kWidth, height};
+  area = {0, 0, vga::kWidth, height};
   if (state.repaint) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect drawn{};
@@ -214,6 +292,7 @@ void Present(bool blinkOn) {
   // What the window shows is the frame now; the old rows are drawn over at the next render.
   state.frame.swap(state.shown);
   state.repaint = false;
+  KeepSource(0, vga::kHeight);
 }
 
 // The window's place as the desktop has it now. Its size and position are

@@ -312,6 +312,24 @@ void TakePlace() {
   state.place.known = true;
 }
 
+// SDL centres the window's inside; the window manager's title bar and
+// edges come around it, so the whole frame may pass the work area's edge.
+// Once the window is shown and its frame is known, the frame is centred
+// in the work area instead.
+void CentreFrame() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_PumpEvents();  // the window manager's frame extents arrive as a property change
+  if (SDL_GetWindowBordersSize(state.window, &top, &left, &bottom, &right) != 0 || top + bottom + left + right == 0)
+    return;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(state.window)), &usable) != 0) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(state.window, &width, &height);
+  const int x = usable.x + std::max(0, (usable.w - (width + left + right)) / 2) + left;
+  const int y = usable.y + std::max(0, (usable.h - (height + top + bottom)) / 2) + top;
+  SDL_SetWindowPosition(state.window, x, y);
+}
+
 bool OpenWindow() {
   windowstate::Place place = state.place;
   int scale = ScaleSetting();
@@ -349,6 +367,7 @@ bool OpenWindow() {
   SDL_ShowCursor(state.pointerWanted ? SDL_ENABLE : SDL_DISABLE);
   state.pointerApplied = state.pointerWanted;
   SDL_ShowWindow(state.window);
+  if (place.x == SDL_WINDOWPOS_CENTERED) CentreFrame();
   SDL_StartTextInput();
   state.place = place;
   state.place.known = true;

@@ -60,7 +60,8 @@ bool Done() {
 }  // namespace
 
 void RunBlocking(const std::function<void()>& job) {
-  if (!WindowWanted()) {
+  // Without a window there is nothing to answer; a job's own blocking call runs where it is.
+  if (!WindowWanted() || std::this_thread::get_id() == worker.thread.get_id()) {
     job();
     return;
   }

@@ -128,7 +128,8 @@ bool DrawPicture(SDL_Surface* surface, const std::uint32_t* frame, const SDL_Rec
         picture.rows[static_cast<std::size_t>(oy - 1)].from == ty.from) {
       std::memcpy(out + left, previous + left, static_cast<std::size_t>(right - left) * sizeof *out);
     } else if (sharp) {
-      for (int ox = left; ox < right; ++ox) out[ox] = Converted(upper[picture.columns[static_cast<std::size_t>(ox)].from]);
+      for (int ox = left; ox < right; ++ox)
+        out[ox] = Converted(upper[picture.columns[static_cast<std::size_t>(ox)].from]);
     } else {
       for (int ox = left; ox < right; ++ox) {
         const Tap& tx = picture.columns[static_cast<std::size_t>(ox)];

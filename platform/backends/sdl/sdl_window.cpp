@@ -61,7 +61,6 @@ struct Window {
 
 Window state;
 
-
 constexpr double kBlinkHalfPeriod = 0.267;
 // The smallest the window may be made: half the frame's size.
 constexpr int kSmallestWidth = vga::kWidth / 2, kSmallestHeight = vga::kHeight / 2;

@@ -214,7 +214,7 @@ std::vector<double> KeyToFrame(const XServer& server, const std::string& id, con
 
 void ReportLatency(const char* what, const std::vector<double>& ms, double peer) {
   double median = Median(ms);
-  std::printf("  %-44s median %6.1f ms  90th %6.1f ms  (%zu presses)", what, median, Percentile(ms, 0.9), ms.size());
+  std::printf("  %-44s median %6.2f ms  90th %6.2f ms  (%zu presses)", what, median, Percentile(ms, 0.9), ms.size());
   if (peer > 0) std::printf("  %.2fx xedit", median / peer);
   std::printf("\n");
 }

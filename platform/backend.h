@@ -2,6 +2,7 @@
 // SDL2 window or the headless script). Only platform/ includes this.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace backend {
@@ -26,11 +27,11 @@ bool MousePresent();
 double Seconds();                      // seconds since midnight
 void Pause(double seconds);
 void Beep();
-// Around a system call that may block for long (a print job written to a
-// slow port): meanwhile the window goes on answering and showing changes.
-// Between the two calls the program touches neither the adapter nor input.
-void BeginBlocking();
-void EndBlocking();
+// Runs a job that may block for long (a print job written to a slow port)
+// while the window goes on answering and showing changes; returns when it
+// is done, with errno as the job left it. The job touches neither the
+// adapter nor input: it may run on another thread.
+void RunBlocking(const std::function<void()>& job);
 
 // The hand-off state of the backend itself (script position, virtual clock,
 // window position), carried to a program loaded in place of this one.

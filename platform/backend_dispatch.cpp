@@ -46,11 +46,9 @@ double Seconds() { return Active().seconds(); }
 void Pause(double seconds) { Active().pause(seconds); }
 void Beep() { Active().beep(); }
 // Also called by exit handlers, after the backend was shut down: never starts one.
-void BeginBlocking() {
-  if (active && started) active->beginBlocking();
-}
-void EndBlocking() {
-  if (active && started) active->endBlocking();
+void RunBlocking(const std::function<void()>& job) {
+  if (active && started) active->runBlocking(job);
+  else job();
 }
 std::string SaveState() { return Active().saveState(); }
 void LoadState(const std::string& state) { Active().loadState(state); }

@@ -2,6 +2,7 @@
 // Private to platform/.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace backend {
@@ -24,8 +25,7 @@ struct Ops {
   double (*seconds)();
   void (*pause)(double seconds);
   void (*beep)();
-  void (*beginBlocking)();
-  void (*endBlocking)();
+  void (*runBlocking)(const std::function<void()>& job);
   std::string (*saveState)();
   void (*loadState)(const std::string& state);
 };

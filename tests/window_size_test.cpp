@@ -245,6 +245,35 @@ TEST_F(AnySize, TheFirstWindowIsAsLargeAsTheScreenAllows) {
   }
 }
 
+// On a 1366x768 desktop with a window manager, the first window's frame
+// (its title bar and edges too) lies inside the screen: SDL alone centres
+// the inside, which puts the frame's bottom edge past the screen.
+TEST_F(AnySize, TheFirstWindowsFrameFitsTheLaptopScreen) {
+  if (!OnPath("xprop")) GTEST_SKIP() << "xprop is not installed";
+  ASSERT_NO_FATAL_FAILURE(StartServer("1366x768"));
+  const std::string c = root_ / "C";
+  InstallForAnn(c);
+  StartAnySize(c, {"G"});
+  ASSERT_TRUE(FindWindow());
+  ScalepadWindow& window = Window();
+  Pause(500);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(ScreenPosition(Server().Display(), window.Id(), x, y));
+  ASSERT_TRUE(WindowSize(Server().Display(), window.Id(), w, h));
+  // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+  std::string extents = Server().Tool({"xprop", "-id", window.Id(), "_NET_FRAME_EXTENTS"});
+  int left = -1, right = -1, top = -1, bottom = -1;
+  std::size_t at = extents.find('=');
+  ASSERT_NE(at, std::string::npos) << extents;
+  ASSERT_EQ(std::sscanf(extents.c_str() + at + 1, "%d , %d , %d , %d", &left, &right, &top, &bottom), 4) << extents;
+  EXPECT_GT(top, 0) << "openbox gives the window a title bar";
+  EXPECT_NEAR(w, 981, 2);
+  EXPECT_GE(x - left, 0);
+  EXPECT_GE(y - top, 0);
+  EXPECT_LE(x + w + right, 1366);
+  EXPECT_LE(y + h + bottom, 768) << "the frame's bottom edge passes the screen";
+}
+
 // A desktop at 192 dpi draws everything twice as large: SCALEPAD_SCALE=1
 // then gives the window the size on the screen it has at 96 dpi.
 TEST_F(AnySize, TheScaleSettingKeepsItsSizeOnTheScreenAtTwiceTheDpi) {

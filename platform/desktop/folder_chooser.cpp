@@ -60,7 +60,9 @@ bool AskPortal(const std::string& title, FolderChoice& choice) {
 
 FolderChoice ChooseFolder(const std::string& title) {
   FolderChoice choice;
-  if (AskPortal(title, choice)) return choice;
+  bool reached = false;  // the portal runs its own main context, on the worker that waits for it
+  backend::RunBlocking([&] { reached = AskPortal(title, choice); });
+  if (reached) return choice;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return choice;
   posix_spawn_file_actions_t actions;
@@ -83,20 +85,20 @@ FolderChoice ChooseFolder(const std::string& title) {
   }
   std::string output;
   bool tooLong = false;
-  backend::BeginBlocking();
-  for (;;) {
-    char buffer[4096];
-    ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (output.size() + size_t(n) > kMostOutput) tooLong = true;
-    else output.append(buffer, size_t(n));
-  }
-  close(pipeFds[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  backend::EndBlocking();
+  backend::RunBlocking([&] {
+    for (;;) {
+      char buffer[4096];
+      ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      if (output.size() + size_t(n) > kMostOutput) tooLong = true;
+      else output.append(buffer, size_t(n));
+    }
+    close(pipeFds[0]);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  });
   if (tooLong || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return choice;
   choice.folder = FolderIn(output);
   if (!choice.folder.empty()) choice.answer = ChooserAnswer::Chosen;

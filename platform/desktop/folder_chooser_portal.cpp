@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/backend.h"
 #include "platform/desktop/folder_chooser_portal.h"
 
 namespace host {
@@ -71,9 +70,7 @@ bool PortalChooseFolder(const std::string& title, std::string& folder, bool& cho
     if (reply != nullptr) {
       reached = true;
       g_variant_unref(reply);
-      backend::BeginBlocking();
       while (!wait.answered && !g_dbus_connection_is_closed(bus)) g_main_context_iteration(context, TRUE);
-      backend::EndBlocking();
       if (wait.answered && wait.response == 0) {
         gchar* path = g_filename_from_uri(wait.uri.c_str(), nullptr, nullptr);
         if (path != nullptr) folder = ExistingFolder(path);

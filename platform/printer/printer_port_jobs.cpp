@@ -145,10 +145,9 @@ int FinishJob(PortState& p) {
   bool file = !p.filePath.empty();
   // A job file is complete on the disk before it counts as printed.
   if (file && error == 0) {
-    backend::BeginBlocking();
-    int synced = fsync(p.fd);
+    int synced = 0;
+    backend::RunBlocking([&] { synced = fsync(p.fd); });
     int err = errno;
-    backend::EndBlocking();
     if (synced != 0) error = WriteFailed(p, err);
   }
   if (close(p.fd) != 0 && error == 0 && !pipe) error = WriteFailed(p, errno);

@@ -43,11 +43,11 @@ bool CloseDue(PortState& p) {
 // One short wait (until `fd` takes bytes, or for the slice), the window
 // served meanwhile; the close is looked at between two of them.
 void WaitSlice(int fd, short events = POLLOUT) {
-  backend::BeginBlocking();
   struct pollfd p = {fd, events, 0};
-  while (poll(&p, fd >= 0 ? 1 : 0, kSliceMilliseconds) < 0 && errno == EINTR) {
-  }
-  backend::EndBlocking();
+  backend::RunBlocking([&] {
+    while (poll(&p, fd >= 0 ? 1 : 0, kSliceMilliseconds) < 0 && errno == EINTR) {
+    }
+  });
 }
 
 // The wait of WaitForProgram until `limit`; `ended` (or -1) becomes
@@ -94,9 +94,8 @@ int WriteOut(PortState& p, const std::string& bytes) {
   int failure = 0;
   size_t done = 0;
   while (done < bytes.size()) {
-    backend::BeginBlocking();  // a slow disk or device may keep the write waiting
-    ssize_t n = write(p.fd, bytes.data() + done, bytes.size() - done);
-    backend::EndBlocking();
+    ssize_t n = 0;  // a slow disk or device may keep the write waiting
+    backend::RunBlocking([&] { n = write(p.fd, bytes.data() + done, bytes.size() - done); });
     if (n > 0) {
       done += size_t(n);
     } else if (n < 0 && errno == EINTR) {

@@ -83,6 +83,10 @@ std::span<TextCell, kTextColumns * kTextModeRows> TextCells();
 // in the graphics mode, 640x400 (8x16 cells) in text mode. Black while the
 // display is off. Returns the height drawn.
 int RenderFrame(std::span<std::uint32_t> out, bool blinkPhaseOn);
+// Renders only scan lines [first, end) of the graphics mode, into their
+// place in a 640x480 `out`; false (nothing drawn) in text mode or while the
+// display is off.
+bool RenderGraphicsRows(std::span<std::uint32_t> out, int first, int end);
 // A counter that moves whenever anything visible may have changed.
 std::uint64_t ChangeCount();
 

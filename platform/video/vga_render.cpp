@@ -41,14 +41,16 @@ std::array<std::uint32_t, 16> AttributeColours() {
   return colours;
 }
 
-void RenderGraphics(std::uint32_t* out) {
+// Scan lines [first, end) into their place in `out`.
+void RenderGraphics(std::uint32_t* out, int first, int end) {
   const auto colours = AttributeColours();
+  out += first * kWidth;
   const std::uint8_t* p0 = adapter.planes[0].data();
   const std::uint8_t* p1 = adapter.planes[1].data();
   const std::uint8_t* p2 = adapter.planes[2].data();
   const std::uint8_t* p3 = adapter.planes[3].data();
   const auto& spread = kSpread.spread;
-  for (int offset = 0; offset < kBytesPerLine * kHeight; ++offset) {
+  for (int offset = first * kBytesPerLine; offset < kBytesPerLine * end; ++offset) {
     std::uint64_t attributes = spread[p0[offset]] | spread[p1[offset]] << 1 | spread[p2[offset]] << 2 |
                                spread[p3[offset]] << 3;
     std::uint8_t pixel[8];
@@ -90,9 +92,17 @@ int RenderFrame(std::span<std::uint32_t> out, bool blinkPhaseOn) {
     std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(kWidth) * height, 0xFF000000u);
     return height;
   }
-  if (adapter.mode == Mode::Graphics640) RenderGraphics(out.data());
+  if (adapter.mode == Mode::Graphics640) RenderGraphics(out.data(), 0, kHeight);
   else RenderText(out.data(), blinkPhaseOn);
   return height;
+}
+
+bool RenderGraphicsRows(std::span<std::uint32_t> out, int first, int end) {
+  if (adapter.mode != Mode::Graphics640 || !adapter.displayEnabled || first < 0 || end > kHeight || first > end ||
+      out.size() < static_cast<std::size_t>(kWidth) * kHeight)
+    return false;
+  RenderGraphics(out.data(), first, end);
+  return true;
 }
 
 }  // namespace vga

@@ -254,6 +254,9 @@ void Beep() {
 
 void NoOp() {}
 
+// Nothing to answer meanwhile: the job runs here and now.
+void RunInline(const std::function<void()>& job) { job(); }
+
 std::string SaveState() {
   std::string out;
   handoff::PutField(out, headless.scriptPath);
@@ -312,8 +315,7 @@ const Ops kOps = {
     .seconds = Seconds,
     .pause = Pause,
     .beep = Beep,
-    .beginBlocking = NoOp,
-    .endBlocking = NoOp,
+    .runBlocking = RunInline,
     .saveState = SaveState,
     .loadState = LoadState,
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "platform/backend_select.h"
@@ -93,6 +94,9 @@ void Pause(double seconds) {
   }
 }
 
+// No window to answer meanwhile: a blocking job runs where it is.
+void RunInline(const std::function<void()>& job) { job(); }
+
 std::string SaveState() { return ""; }
 void LoadState(const std::string&) {}
 
@@ -113,8 +117,7 @@ const Ops kOps = {
     .seconds = Seconds,
     .pause = Pause,
     .beep = Nothing,
-    .beginBlocking = Nothing,
-    .endBlocking = Nothing,
+    .runBlocking = RunInline,
     .saveState = SaveState,
     .loadState = LoadState,
 };

@@ -1,5 +1,5 @@
-// The SDL2 backend: one window showing the adapter's frame, scaled by a
-// whole factor; the host keyboard, mouse and clock. Before a window is open
+// The SDL2 backend: one window showing the adapter's frame; the host
+// keyboard, mouse and clock. Before a window is open
 // (the host-terminal mode) keys come from the terminal.
 //
 // Waiting for input costs nothing: after a few empty polls in a row a poll
@@ -18,9 +18,31 @@
 #include "platform/loader/state_handoff.h"
 
 namespace backend {
+namespace sdl {
 namespace {
 
-using sdl::state;
+// The program's polling, as the waits see it.
+struct Polling {
+  int emptyPolls = 0;
+  double waitingSince = 0;  // monotonic time of the first empty poll in a row
+  bool clockRead = false;   // the program read the clock since its last empty poll
+  bool mouse = true;        // a mouse driver is present
+};
+
+Polling polling;
+
+}  // namespace
+
+bool Waiting(double& since) {
+  since = polling.waitingSince;
+  return polling.emptyPolls > 0;
+}
+
+}  // namespace sdl
+
+namespace {
+
+using sdl::polling;
 
 // Empty polls in a row after which a poll waits for the next host event.
 constexpr int kBusyPolls = 3;
@@ -42,66 +64,59 @@ double Now() {
 }
 
 void Start() {
-  state.keys.clear();
-  state.emptyPolls = 0;
+  sdl::ForgetKeys();
+  polling.emptyPolls = 0;
   const char* mouse = std::getenv("SCALEPAD_MOUSE");
-  state.mouse = !(mouse && std::string(mouse) == "none");
+  polling.mouse = !(mouse && std::string(mouse) == "none");
 }
 
 void Shutdown() {
-  sdl::StopService();
+  sdl::StopWorker();
   sdl::CloseBell();
-  sdl::CloseWindow();
-  state.wanted = false;
-  if (state.videoReady) SDL_Quit();
-  state.videoReady = false;
+  sdl::StopVideo();
   sdl::RestoreTerminal();
 }
 
 // The window itself opens at the first frame that is shown.
 bool OpenDisplay() {
-  if (state.wanted) return true;
-  if (!state.videoReady && !sdl::StartVideo()) return false;
+  if (sdl::WindowWanted()) return true;
+  if (!sdl::WantWindow()) return false;
   sdl::RestoreTerminal();
-  state.wanted = true;
-  state.presentedChange = ~0ull;
   return true;
 }
 
 void ShowFrame() {
-  if (!state.wanted) return;
+  if (!sdl::WindowWanted()) return;
   sdl::Pump();
   sdl::Refresh();
 }
 
 void KeepUp() {
-  if (state.window && sdl::Monotonic() - state.refreshed >= kKeepUpSeconds) {
+  if (sdl::WindowOpen() && sdl::SinceRefresh() >= kKeepUpSeconds) {
     sdl::Pump();
     sdl::Refresh();
   }
 }
 
 bool NextKey(std::string& key) {
-  if (state.wanted) {
+  if (sdl::WindowWanted()) {
     sdl::Pump();
     sdl::Refresh();
-  } else if (state.keys.empty() && sdl::TerminalKey(key)) {
-    state.emptyPolls = 0;
+  } else if (sdl::TakeKey(key) || sdl::TerminalKey(key)) {
+    polling.emptyPolls = 0;
     return true;
   }
-  if (state.keys.empty()) return false;
-  key = state.keys.front();
-  state.keys.pop_front();
-  state.emptyPolls = 0;
+  if (!sdl::TakeKey(key)) return false;
+  polling.emptyPolls = 0;
   return true;
 }
 
 // How long an empty poll may sleep, in milliseconds.
 int WaitLimit() {
-  double limit = state.clockRead ? kClockLoopWait : kLongestWait;
+  double limit = polling.clockRead ? kClockLoopWait : kLongestWait;
   limit = std::min(limit, sdl::NextBlinkChange());
-  if (state.wanted && !vga::DisplayEnabled() && !state.presentedDark)
-    limit = std::min(limit, std::max(0.0, state.waitingSince + sdl::kDarkAfterSeconds - sdl::Monotonic()));
+  if (sdl::DarkPending())
+    limit = std::min(limit, std::max(0.0, polling.waitingSince + sdl::kDarkAfterSeconds - sdl::Monotonic()));
   return static_cast<int>(limit * 1000) + 1;
 }
 
@@ -109,33 +124,22 @@ void Idle() {
   // A key the window gave since the last empty poll (taken from its queue
   // while the buttons were read) waits for the program's next key poll: no
   // sleep before it. Once only, so a loop that reads no keys still sleeps.
-  if (state.keyArrived) {
-    state.keyArrived = false;
-    return;
-  }
-  if (state.emptyPolls++ == 0) state.waitingSince = sdl::Monotonic();
+  if (sdl::TakeKeyArrival()) return;
+  if (polling.emptyPolls++ == 0) polling.waitingSince = sdl::Monotonic();
   sdl::Refresh();
-  if (state.emptyPolls <= kBusyPolls) return;
+  if (polling.emptyPolls <= kBusyPolls) return;
   int ms = WaitLimit();
-  if (state.wanted) SDL_WaitEventTimeout(nullptr, ms);
+  if (sdl::WindowWanted()) SDL_WaitEventTimeout(nullptr, ms);
   else sdl::WaitTerminal(ms);
-  state.clockRead = false;
+  polling.clockRead = false;
 }
 
-void PointerVisible(bool visible) {
-  state.pointerShown = visible;
-  if (state.window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
-}
+void PointerVisible(bool visible) { sdl::PointerShown(visible); }
 
 void Pointer(int& x, int& y) {
   x = y = 0;
-  if (state.window) sdl::Pump();
-  if (state.ownPointer) {
-    x = state.ownX;
-    y = state.ownY;
-    return;
-  }
-  if (!state.window) return;
+  if (sdl::WindowOpen()) sdl::Pump();
+  if (sdl::HeldPointer(x, y) || !sdl::WindowOpen()) return;
   int windowX = 0, windowY = 0;
   SDL_GetMouseState(&windowX, &windowY);
   sdl::PictureFromWindow(windowX, windowY, x, y);
@@ -144,39 +148,33 @@ void Pointer(int& x, int& y) {
 // The host pointer is the user's and moves only by the user's hand: a
 // position the program sets (the menu follows its keys with it) is the
 // program's own until the host pointer moves or clicks in the window.
-void MovePointer(int x, int y) {
-  state.ownPointer = true;
-  state.ownX = x;
-  state.ownY = y;
-}
+void MovePointer(int x, int y) { sdl::HoldPointer(x, y); }
 
 int Buttons() {
-  if (!state.window) return 0;
+  if (!sdl::WindowOpen()) return 0;
   sdl::Pump();
   sdl::Refresh();
-  int buttons = sdl::ButtonBits(SDL_GetMouseState(nullptr, nullptr)) | state.buttonLatch;
-  state.buttonLatch = 0;
-  return buttons;
+  return sdl::TakeButtons();
 }
 
-bool MousePresent() { return state.mouse; }
+bool MousePresent() { return polling.mouse; }
 
 double Seconds() {
-  state.clockRead = true;
+  polling.clockRead = true;
   return Now();
 }
 
 void Pause(double seconds) {
   double end = sdl::Monotonic() + seconds;
   while (true) {
-    if (state.wanted) {
+    if (sdl::WindowWanted()) {
       sdl::Pump();
       sdl::Refresh();
     }
     double left = end - sdl::Monotonic();
     if (left <= 0) break;
     int ms = static_cast<int>(std::min(left, sdl::NextBlinkChange()) * 1000.0) + 1;
-    if (state.wanted) SDL_WaitEventTimeout(nullptr, ms);
+    if (sdl::WindowWanted()) SDL_WaitEventTimeout(nullptr, ms);
     else SDL_Delay(static_cast<Uint32>(ms));
   }
 }
@@ -184,8 +182,7 @@ void Pause(double seconds) {
 void Beep() { sdl::Bell(); }
 
 std::string SaveState() {
-  sdl::RememberPlace();
-  const windowstate::Place& place = state.place;
+  const windowstate::Place place = sdl::CurrentPlace();
   std::string out;
   handoff::PutNumber(out, place.known ? 1 : 0);
   handoff::PutNumber(out, place.x);
@@ -216,8 +213,7 @@ void LoadState(const std::string& saved) {
                          static_cast<int>(height), (static_cast<int>(states) & 1) != 0,
                          (static_cast<int>(states) & 2) != 0}));
   if (!place.known) return;
-  state.place = place;
-  state.placeHandedOver = true;
+  sdl::HandOverPlace(place);
 }
 
 const Ops kOps = {
@@ -237,8 +233,7 @@ const Ops kOps = {
     .seconds = Seconds,
     .pause = Pause,
     .beep = Beep,
-    .beginBlocking = sdl::BeginBlocking,
-    .endBlocking = sdl::EndBlocking,
+    .runBlocking = sdl::RunBlocking,
     .saveState = SaveState,
     .loadState = LoadState,
 };

@@ -18,16 +18,21 @@ constexpr int kTone = 800;            // Hz
 constexpr double kLength = 0.25;      // seconds
 constexpr std::int16_t kLevel = 4000;
 
-SDL_AudioDeviceID device = 0;
-bool unavailable = false;
+struct Speaker {
+  SDL_AudioDeviceID device = 0;
+  bool unavailable = false;  // no audio device could be opened: the bell is silent
+  std::vector<std::int16_t> tone;  // one bell's samples
+};
+
+Speaker speaker;
 
 bool OpenDevice();
 
 // Opens the audio device. The sound libraries report a missing sound card
 // on standard error; a bell without one is silent there too.
 bool OpenAudio() {
-  if (device != 0) return true;
-  if (unavailable) return false;
+  if (speaker.device != 0) return true;
+  if (speaker.unavailable) return false;
   std::fflush(stderr);
   int savedError = dup(STDERR_FILENO);
   int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -38,7 +43,7 @@ bool OpenAudio() {
     dup2(savedError, STDERR_FILENO);
     close(savedError);
   }
-  unavailable = !opened;
+  speaker.unavailable = !opened;
   return opened;
 }
 
@@ -49,12 +54,15 @@ bool OpenDevice() {
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 1024;
-  device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (device == 0) {
+  speaker.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (speaker.device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  SDL_PauseAudioDevice(device, 0);
+  SDL_PauseAudioDevice(speaker.device, 0);
+  speaker.tone.resize(static_cast<std::size_t>(kRate * kLength));
+  for (std::size_t i = 0; i < speaker.tone.size(); ++i)  // half periods counted exactly, not rounded
+    speaker.tone[i] = (i * 2 * kTone / kRate) % 2 == 0 ? kLevel : static_cast<std::int16_t>(-kLevel);
   return true;
 }
 
@@ -63,22 +71,17 @@ bool OpenDevice() {
 void Bell() {
   if (!OpenAudio()) return;
   // A bell while one still sounds does not queue up behind it.
-  if (SDL_GetQueuedAudioSize(device) > 0) return;
-  static const std::vector<std::int16_t> tone = [] {
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate * kLength));
-    for (std::size_t i = 0; i < samples.size(); ++i)  // half periods counted exactly, not rounded
-      samples[i] = (i * 2 * kTone / kRate) % 2 == 0 ? kLevel : static_cast<std::int16_t>(-kLevel);
-    return samples;
-  }();
-  SDL_QueueAudio(device, tone.data(), static_cast<Uint32>(tone.size() * sizeof(std::int16_t)));
+  if (SDL_GetQueuedAudioSize(speaker.device) > 0) return;
+  SDL_QueueAudio(speaker.device, speaker.tone.data(),
+                 static_cast<Uint32>(speaker.tone.size() * sizeof(std::int16_t)));
 }
 
 void CloseBell() {
-  if (device != 0) {
-    SDL_CloseAudioDevice(device);
+  if (speaker.device != 0) {
+    SDL_CloseAudioDevice(speaker.device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  device = 0;
+  speaker.device = 0;
 }
 
 }  // namespace backend::sdl

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/backends/sdl/sdl_internal.h"
+#include "platform/video/vga.h"
 
 extern char** environ;
 
@@ -44,12 +45,13 @@ bool Encode(png_structp png, png_infop info, std::string& out, int height, png_b
 
 // The frame the window shows, as a PNG file's bytes ("" on failure).
 std::string ShownPng() {
-  const int height = state.frameHeight;
+  int height = 0;
+  const std::uint32_t* shown = ShownFrame(height);
   std::vector<png_byte> rgb(static_cast<std::size_t>(vga::kWidth) * height * 3);
   for (std::size_t i = 0; i < static_cast<std::size_t>(vga::kWidth) * height; ++i) {
-    rgb[3 * i] = static_cast<png_byte>(state.shown[i] >> 16);
-    rgb[3 * i + 1] = static_cast<png_byte>(state.shown[i] >> 8);
-    rgb[3 * i + 2] = static_cast<png_byte>(state.shown[i]);
+    rgb[3 * i] = static_cast<png_byte>(shown[i] >> 16);
+    rgb[3 * i + 1] = static_cast<png_byte>(shown[i] >> 8);
+    rgb[3 * i + 2] = static_cast<png_byte>(shown[i]);
   }
   std::vector<png_bytep> rows(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) rows[y] = &rgb[static_cast<std::size_t>(y) * vga::kWidth * 3];
@@ -105,7 +107,7 @@ bool Hand(const std::vector<std::string>& tool, const std::string& bytes) {
 }  // namespace
 
 void CopyScreen() {
-  if (!state.window) return;
+  if (!WindowOpen()) return;
   std::string png = ShownPng();
   std::vector<std::string> tool = ClipboardTool();
   if (png.empty() || !Hand(tool, png)) {

@@ -40,8 +40,7 @@ void TypeText(const char* utf8) {
       Bell();
       continue;
     }
-    state.keys.emplace_back(1, static_cast<char>(code));
-    state.keyArrived = true;
+    QueueKey(std::string(1, static_cast<char>(code)));
   }
 }
 

@@ -1,36 +1,47 @@
 // Keys from the terminal while no window is open (the host-terminal mode):
 // single key presses, no echo.
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/control.h"
 #include "platform/backends/sdl/sdl_internal.h"
 
 namespace backend::sdl {
+namespace {
+
+struct Terminal {
+  bool raw = false;  // set to single keys without echo; `saved` is how it was
+  termios saved{};
+  bool restoreRegistered = false;
+  int stdinEnded = 0;  // empty reads after the input ended
+};
+
+Terminal terminal;
+
+void RestoreAtExit() { RestoreTerminal(); }
+
+}  // namespace
 
 void RestoreTerminal() {
-  if (state.terminalRaw) tcsetattr(STDIN_FILENO, TCSANOW, &state.savedTerminal);
-  state.terminalRaw = false;
+  if (terminal.raw) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
+  terminal.raw = false;
 }
-
-namespace {
-void RestoreAtExit() { RestoreTerminal(); }
-}  // namespace
 
 // One key from the terminal, without waiting.
 bool TerminalKey(std::string& key) {
-  if (!state.terminalRaw && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &state.savedTerminal) == 0) {
-    termios raw = state.savedTerminal;
+  if (!terminal.raw && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal.saved) == 0) {
+    termios raw = terminal.saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
-      state.terminalRaw = true;
-      static bool registered = false;
-      if (!registered) std::atexit(RestoreAtExit);
-      registered = true;
+      terminal.raw = true;
+      if (!terminal.restoreRegistered) std::atexit(RestoreAtExit);
+      terminal.restoreRegistered = true;
     }
   }
   pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -43,7 +54,7 @@ bool TerminalKey(std::string& key) {
   }
   if (n == 0 || !(p.revents & POLLIN)) {
     // No more input can come: answer once with Enter, then end the program.
-    if (state.stdinEnded++ == 0) {
+    if (terminal.stdinEnded++ == 0) {
       key = "\r";
       return true;
     }

@@ -9,22 +9,57 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/backend_select.h"
 #include "platform/backends/sdl/sdl_internal.h"
 #include "platform/backends/sdl/window_icon.h"
 #include "platform/backends/sdl/window_state.h"
+#include "platform/video/vga.h"
 
 namespace backend::sdl {
-
-Sdl state;
-
 namespace {
+
+constexpr int kVisiblePlaneBytes = vga::kBytesPerLine * vga::kHeight;
+
+// What the graphics frame the window shows was drawn from.
+struct Source {
+  bool known = false;
+  std::array<std::uint32_t, 16> colours{};
+  std::vector<std::uint8_t> planes = std::vector<std::uint8_t>(4 * kVisiblePlaneBytes);
+};
+
+// The window and what it shows.
+struct Window {
+  bool videoReady = false;
+  bool wanted = false;  // a mode was set: the window opens at the first frame shown
+  SDL_Window* window = nullptr;
+  SDL_Surface* surface = nullptr;  // the window surface last drawn into
+  int frameHeight = vga::kHeight;
+  std::vector<std::uint32_t> frame = std::vector<std::uint32_t>(vga::kWidth * vga::kHeight);
+  std::vector<std::uint32_t> shown = std::vector<std::uint32_t>(vga::kWidth * vga::kHeight);
+  Source source;  // of `shown`
+  std::uint64_t presentedChange = ~0ull;
+  bool presentedDark = false;
+  bool presentedBlink = true;
+  bool repaint = false;
+  double refreshed = 0;  // monotonic time of the last look at what changed
+  // The pointer as the program wants it, and as the window has it.
+  bool pointerWanted = false, pointerApplied = false;
+  // Where the window is and how large; from the program that loaded this
+  // one, else from the last run.
+  windowstate::Place place;
+  bool placeHandedOver = false;
+};
+
+Window state;
 
 constexpr double kBlinkHalfPeriod = 0.267;
 // The smallest the window may be made: half the frame's size.
@@ -135,6 +170,62 @@ void SetIcon() {
   SDL_FreeSurface(picture);
 }
 
+// The sixteen colours the attributes show now, as 6-bit intensities.
+std::array<std::uint32_t, 16> AttributeColours() {
+  std::array<std::uint32_t, 16> colours{};
+  for (int a = 0; a < 16; ++a) {
+    int red = 0, green = 0, blue = 0;
+    vga::GetDac(vga::Palette(a), red, green, blue);
+    colours[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(red << 12 | green << 6 | blue);
+  }
+  return colours;
+}
+
+bool DrawnFromPlanes() { return vga::CurrentMode() == vga::Mode::Graphics640 && vga::DisplayEnabled(); }
+
+// Notes what scan lines [first, end) of the graphics frame just shown
+// were drawn from.
+void KeepSource(int first, int end) {
+  state.source.known = DrawnFromPlanes();
+  if (!state.source.known) return;
+  state.source.colours = AttributeColours();
+  for (int plane = 0; plane < 4; ++plane)
+    std::memcpy(state.source.planes.data() + plane * kVisiblePlaneBytes + first * vga::kBytesPerLine,
+                vga::Plane(plane).data() + first * vga::kBytesPerLine,
+                static_cast<std::size_t>(end - first) * vga::kBytesPerLine);
+}
+
+// In the graphics mode, with the colours of the frame shown, the part that
+// changed is found from the planes (an eighth of the pixels' bytes to
+// compare) and only its scan lines are rendered, into the frame shown.
+// False when the planes cannot tell (another mode, the display off, other
+// colours, nothing shown yet).
+bool PlanesChanged(bool& changed, SDL_Rect& area) {
+  changed = false;
+  if (!state.source.known || !DrawnFromPlanes() || state.frameHeight != vga::kHeight ||
+      state.source.colours != AttributeColours())
+    return false;
+  int top = -1, bottom = -1, left = vga::kBytesPerLine, right = -1;  // right and left in bytes
+  for (int y = 0; y < vga::kHeight; ++y) {
+    for (int plane = 0; plane < 4; ++plane) {
+      const std::uint8_t* now = vga::Plane(plane).data() + y * vga::kBytesPerLine;
+      const std::uint8_t* was = state.source.planes.data() + plane * kVisiblePlaneBytes + y * vga::kBytesPerLine;
+      if (std::memcmp(now, was, vga::kBytesPerLine) == 0) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      int l = 0, r = vga::kBytesPerLine - 1;
+      while (now[l] == was[l]) ++l;
+      while (now[r] == was[r]) --r;
+      left = std::min(left, l);
+      right = std::max(right, r);
+    }
+  }
+  if (top < 0) return true;
+  changed = true;
+  area = {left * 8, top, (right - left + 1) * 8, bottom - top + 1};
+  return vga::RenderGraphicsRows(state.shown, top, bottom + 1);
+}
+
 // The smallest rectangle of the frame that differs from what the window
 // shows; false when nothing does.
 bool ChangedArea(int height, SDL_Rect& area) {
@@ -142,7 +233,7 @@ bool ChangedArea(int height, SDL_Rect& area) {
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* now = state.frame.data() + y * vga::kWidth;
     const std::uint32_t* was = state.shown.data() + y * vga::kWidth;
-    if (std::equal(now, now + vga::kWidth, was)) continue;
+    if (std::memcmp(now, was, vga::kWidth * sizeof *now) == 0) continue;
     if (top < 0) top = y;
     bottom = y;
     int l = 0, r = vga::kWidth - 1;
@@ -156,31 +247,51 @@ bool ChangedArea(int height, SDL_Rect& area) {
   return true;
 }
 
+// The pointer shown or hidden as the program last asked, once the frame
+// it drew is on the screen (programs hide it while they draw).
+void ApplyPointer() {
+  if (state.pointerWanted == state.pointerApplied) return;
+  SDL_ShowCursor(state.pointerWanted ? SDL_ENABLE : SDL_DISABLE);
+  state.pointerApplied = state.pointerWanted;
+}
+
+// Draws what changed into the window. A key's effect is usually a few
+// scan lines of the graphics mode: only those are rendered and compared.
 void Present(bool blinkOn) {
-  int height = vga::RenderFrame(state.frame, blinkOn);
-  if (height <= 0 || height > vga::kHeight) height = vga::kHeight;
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   if (!surface) return;
   if (surface != state.surface) state.repaint = true;  // a new surface holds nothing yet
+  state.surface = surface;
+  SDL_Rect area{};
+  bool changed = false;
+  if (!state.repaint && PictureFits(surface->w, surface->h) && PlanesChanged(changed, area)) {
+    if (SDL_Rect drawn{}; changed && DrawPicture(surface, state.shown.data(), area, drawn)) {
+      SDL_UpdateWindowSurfaceRects(state.window, &drawn, 1);
+    }
+    if (changed) KeepSource(area.y, area.y + area.h);
+    return;
+  }
+  int height = vga::RenderFrame(state.frame, blinkOn);
+  if (height <= 0 || height > vga::kHeight) height = vga::kHeight;
   // The window keeps its size when the mode changes; the picture takes the new shape.
-  if (height != state.frameHeight || state.repaint ||
-      state.picture.x + state.picture.w > surface->w || state.picture.y + state.picture.h > surface->h) {
+  if (height != state.frameHeight || state.repaint || !PictureFits(surface->w, surface->h)) {
     state.frameHeight = height;
     FitPicture(surface->w, surface->h, height);
     state.repaint = true;
   }
-  state.surface = surface;
-  SDL_Rect area{0, 0, vga::kWidth, height};
+  area = {0, 0, vga::kWidth, height};
   if (state.repaint) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect drawn{};
-    DrawPicture(surface, area, drawn);
+    DrawPicture(surface, state.frame.data(), area, drawn);
     SDL_UpdateWindowSurface(state.window);
-  } else if (SDL_Rect drawn{}; ChangedArea(height, area) && DrawPicture(surface, area, drawn)) {
+  } else if (SDL_Rect drawn{}; ChangedArea(height, area) && DrawPicture(surface, state.frame.data(), area, drawn)) {
     SDL_UpdateWindowSurfaceRects(state.window, &drawn, 1);
   }
-  std::copy(state.frame.begin(), state.frame.begin() + height * vga::kWidth, state.shown.begin());
+  // What the window shows is the frame now; the old rows are drawn over at the next render.
+  state.frame.swap(state.shown);
   state.repaint = false;
+  KeepSource(0, vga::kHeight);
 }
 
 // The window's place as the desktop has it now. Its size and position are
@@ -200,42 +311,22 @@ void TakePlace() {
   state.place.known = true;
 }
 
-}  // namespace
-
-double Monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-// Starts SDL's video. A display that is named but does not answer yet (an
-// X server still starting, as at log-in, or busy) is asked again for a few
-// seconds before the program settles for having no window.
-bool StartVideo() {
-  ChooseLightPath();
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const bool displayNamed = (x && *x) || (wayland && *wayland);
-  for (int attempt = 1;; ++attempt) {
-    std::string why;
-    if (InitVideoWithoutBus() != 0) {
-      why = SDL_GetError();
-    } else {
-      // A driver that shows nothing is no display, unless asked for by name.
-      std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-      if ((driver != "offscreen" && driver != "dummy") || std::getenv("SDL_VIDEODRIVER")) {
-        state.videoReady = true;
-        return true;
-      }
-      SDL_Quit();
-      why = "no display to show it on";
-    }
-    if (!displayNamed || attempt == 15) {
-      std::fprintf(stderr, "no window: %s\n", why.c_str());
-      return false;
-    }
-    SDL_Delay(200);
-  }
+// SDL centres the window's inside; the window manager's title bar and
+// edges come around it, so the whole frame may pass the work area's edge.
+// Once the window is shown and its frame is known, the frame is centred
+// in the work area instead.
+void CentreFrame() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_PumpEvents();  // the window manager's frame extents arrive as a property change
+  if (SDL_GetWindowBordersSize(state.window, &top, &left, &bottom, &right) != 0 || top + bottom + left + right == 0)
+    return;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(state.window)), &usable) != 0) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(state.window, &width, &height);
+  const int x = usable.x + std::max(0, (usable.w - (width + left + right)) / 2) + left;
+  const int y = usable.y + std::max(0, (usable.h - (height + top + bottom)) / 2) + top;
+  SDL_SetWindowPosition(state.window, x, y);
 }
 
 bool OpenWindow() {
@@ -272,8 +363,10 @@ bool OpenWindow() {
   }
   SDL_SetWindowMinimumSize(state.window, kSmallestWidth, kSmallestHeight);
   SetIcon();
-  SDL_ShowCursor(state.pointerShown ? SDL_ENABLE : SDL_DISABLE);
+  SDL_ShowCursor(state.pointerWanted ? SDL_ENABLE : SDL_DISABLE);
+  state.pointerApplied = state.pointerWanted;
   SDL_ShowWindow(state.window);
+  if (place.x == SDL_WINDOWPOS_CENTERED) CentreFrame();
   SDL_StartTextInput();
   state.place = place;
   state.place.known = true;
@@ -284,15 +377,76 @@ bool OpenWindow() {
   return true;
 }
 
-// Where the window is and how large, for the next window: the one the
-// program loaded in place of this one opens, or the next run's.
-void RememberPlace() {
+}  // namespace
+
+double Monotonic() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// Starts SDL's video. A display that is named but does not answer yet (an
+// X server still starting, as at log-in, or busy) is asked again for a few
+// seconds before the program settles for having no window.
+bool StartVideo() {
+  if (state.videoReady) return true;
+  ChooseLightPath();
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool displayNamed = (x && *x) || (wayland && *wayland);
+  for (int attempt = 1;; ++attempt) {
+    std::string why;
+    if (InitVideoWithoutBus() != 0) {
+      why = SDL_GetError();
+    } else {
+      // A driver that shows nothing is no display, unless asked for by name.
+      std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+      if ((driver != "offscreen" && driver != "dummy") || std::getenv("SDL_VIDEODRIVER")) {
+        state.videoReady = true;
+        return true;
+      }
+      SDL_Quit();
+      why = "no display to show it on";
+    }
+    if (!displayNamed || attempt == 15) {
+      std::fprintf(stderr, "no window: %s\n", why.c_str());
+      return false;
+    }
+    SDL_Delay(200);
+  }
+}
+
+void StopVideo() {
+  CloseWindow();
+  state.wanted = false;
+  if (state.videoReady) SDL_Quit();
+  state.videoReady = false;
+}
+
+bool WantWindow() {
+  if (state.wanted) return true;
+  if (!StartVideo()) return false;
+  state.wanted = true;
+  state.presentedChange = ~0ull;
+  return true;
+}
+
+bool WindowWanted() { return state.wanted; }
+bool WindowOpen() { return state.window != nullptr; }
+
+windowstate::Place CurrentPlace() {
   if (state.window) TakePlace();
+  return state.place;
+}
+
+void HandOverPlace(const windowstate::Place& place) {
+  state.place = place;
+  state.placeHandedOver = true;
 }
 
 void CloseWindow() {
   if (!state.window) return;
-  RememberPlace();
+  TakePlace();
   windowstate::Save(state.place);
   SDL_DestroyWindow(state.window);
   state.window = nullptr;
@@ -307,40 +461,13 @@ void ToggleFullscreen() {
   state.repaint = true;
 }
 
-void Pump() {
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT: quitRequested = true; break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested = true;
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          state.repaint = true;
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
-            e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)
-          TakePlace();
-        if (e.window.event == SDL_WINDOWEVENT_ENTER) state.ownPointer = false;
-        break;
-      case SDL_KEYDOWN: {
-        if (DesktopKey(e.key.keysym, e.key.repeat != 0)) break;
-        std::string key = KeyString(e.key.keysym);
-        if (!key.empty()) state.keys.push_back(key);
-        state.keyArrived = state.keyArrived || !key.empty();
-        break;
-      }
-      case SDL_TEXTINPUT:
-        if (SDL_GetModState() & (KMOD_ALT | KMOD_CTRL)) break;
-        TypeText(e.text.text);
-        break;
-      case SDL_MOUSEMOTION: state.ownPointer = false; break;
-      case SDL_MOUSEBUTTONDOWN:
-        state.ownPointer = false;
-        state.buttonLatch |= ButtonBits(SDL_BUTTON(e.button.button));
-        break;
-      default: break;
-    }
-  }
+void Repaint() { state.repaint = true; }
+
+void NotePlace() {
+  if (state.window) TakePlace();
 }
+
+void PointerShown(bool shown) { state.pointerWanted = shown; }
 
 double NextBlinkChange() {
   if (vga::CurrentMode() != vga::Mode::Text80x25) return 1e9;
@@ -348,7 +475,15 @@ double NextBlinkChange() {
   return kBlinkHalfPeriod - phase;
 }
 
-// Shows what changed; opens the window at the first frame that is shown.
+double SinceRefresh() { return Monotonic() - state.refreshed; }
+
+bool DarkPending() { return state.wanted && !vga::DisplayEnabled() && !state.presentedDark; }
+
+const std::uint32_t* ShownFrame(int& height) {
+  height = state.frameHeight;
+  return state.shown.data();
+}
+
 void Refresh() {
   if (!state.wanted) return;
   double now = Monotonic();
@@ -356,8 +491,9 @@ void Refresh() {
   bool blinkOn = std::fmod(now, 2 * kBlinkHalfPeriod) < kBlinkHalfPeriod;
   bool blinkMoved = vga::CurrentMode() == vga::Mode::Text80x25 && blinkOn != state.presentedBlink;
   std::uint64_t change = vga::ChangeCount();
-  bool goDark = state.emptyPolls > 0 && now - state.waitingSince >= kDarkAfterSeconds;
-  if (!state.window && quitRequested) return;  // a program that is closing opens no window
+  double since = 0;
+  bool goDark = Waiting(since) && now - since >= kDarkAfterSeconds;
+  if (!state.window && backend::quitRequested) return;  // a program that is closing opens no window
   if (vga::DisplayEnabled()) {
     if (!state.window && !OpenWindow()) return;
     if (change != state.presentedChange || blinkMoved || state.repaint) {
@@ -372,6 +508,7 @@ void Refresh() {
     state.presentedDark = true;
     state.presentedChange = ~0ull;
   }
+  if (state.window) ApplyPointer();
 }
 
 }  // namespace backend::sdl

@@ -15,6 +15,7 @@
 
 #include "platform/backend_select.h"
 #include "platform/backends/sdl/sdl_internal.h"
+#include "platform/input/terminal_keys.h"
 #include "platform/loader/state_handoff.h"
 
 namespace backend {
@@ -74,14 +75,14 @@ void Shutdown() {
   sdl::StopWorker();
   sdl::CloseBell();
   sdl::StopVideo();
-  sdl::RestoreTerminal();
+  terminal_keys::Restore();
 }
 
 // The window itself opens at the first frame that is shown.
 bool OpenDisplay() {
   if (sdl::WindowWanted()) return true;
   if (!sdl::WantWindow()) return false;
-  sdl::RestoreTerminal();
+  terminal_keys::Restore();
   return true;
 }
 
@@ -102,7 +103,7 @@ bool NextKey(std::string& key) {
   if (sdl::WindowWanted()) {
     sdl::Pump();
     sdl::Refresh();
-  } else if (sdl::TakeKey(key) || sdl::TerminalKey(key)) {
+  } else if (sdl::TakeKey(key) || terminal_keys::Next(key)) {
     polling.emptyPolls = 0;
     return true;
   }
@@ -130,7 +131,7 @@ void Idle() {
   if (polling.emptyPolls <= kBusyPolls) return;
   int ms = WaitLimit();
   if (sdl::WindowWanted()) SDL_WaitEventTimeout(nullptr, ms);
-  else sdl::WaitTerminal(ms);
+  else terminal_keys::Wait(ms);
   polling.clockRead = false;
 }
 

@@ -83,10 +83,6 @@ bool Waiting(double& since);
 // sdl_clipboard.cpp: the screen as a PNG picture on the desktop's clipboard.
 void CopyScreen();
 
-// sdl_terminal.cpp: keys from the terminal while no window is open.
-bool TerminalKey(std::string& key);
-void WaitTerminal(int milliseconds);
-void RestoreTerminal();
 
 // sdl_bell.cpp
 void Bell();

@@ -1,5 +1,5 @@
-// Keys from the terminal while no window is open (the host-terminal mode):
-// single key presses, no echo.
+#include "platform/input/terminal_keys.h"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,9 +8,8 @@
 #include <string>
 
 #include "platform/control.h"
-#include "platform/backends/sdl/sdl_internal.h"
 
-namespace backend::sdl {
+namespace terminal_keys {
 namespace {
 
 struct Terminal {
@@ -22,17 +21,16 @@ struct Terminal {
 
 Terminal terminal;
 
-void RestoreAtExit() { RestoreTerminal(); }
+void RestoreAtExit() { Restore(); }
 
 }  // namespace
 
-void RestoreTerminal() {
+void Restore() {
   if (terminal.raw) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
   terminal.raw = false;
 }
 
-// One key from the terminal, without waiting.
-bool TerminalKey(std::string& key) {
+bool Next(std::string& key) {
   if (!terminal.raw && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal.saved) == 0) {
     termios raw = terminal.saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -63,10 +61,9 @@ bool TerminalKey(std::string& key) {
   return false;
 }
 
-// Waits until a key comes from the terminal or the time is up.
-void WaitTerminal(int milliseconds) {
+void Wait(int milliseconds) {
   pollfd p{STDIN_FILENO, POLLIN, 0};
   poll(&p, 1, milliseconds);
 }
 
-}  // namespace backend::sdl
+}  // namespace terminal_keys

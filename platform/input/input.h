@@ -44,6 +44,9 @@ namespace timer {
 std::string DosDate();
 // Seconds since midnight with sub-second resolution (the language's TIMER).
 double TimeOfDay();
+// The host's own clock as TimeOfDay counts (local time): what the backends
+// with a real clock give.
+double HostTimeOfDay();
 // Waits the given time (virtual in the headless backend).
 void Pause(double seconds);
 // The bell.

@@ -49,6 +49,14 @@ std::string DosDate() {
 
 double TimeOfDay() { return backend::Seconds(); }
 
+double HostTimeOfDay() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
+}
+
 void Pause(double seconds) {
   if (std::isfinite(seconds) && seconds > 0) backend::Pause(seconds);
 }

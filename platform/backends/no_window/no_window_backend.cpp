@@ -4,11 +4,11 @@
 #include <time.h>
 
 #include <cerrno>
-#include <ctime>
 #include <functional>
 #include <string>
 
 #include "platform/backend_select.h"
+#include "platform/input/input.h"
 #include "platform/input/terminal_keys.h"
 
 namespace backend {
@@ -27,14 +27,6 @@ void Pointer(int& x, int& y) { x = y = 0; }
 void MovePointer(int, int) {}
 int Buttons() { return 0; }
 bool MousePresent() { return false; }
-
-double Seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
-}
 
 void Pause(double seconds) {
   if (!(seconds > 0)) return;
@@ -63,7 +55,7 @@ const Ops kOps = {
     .movePointer = MovePointer,
     .buttons = Buttons,
     .mousePresent = MousePresent,
-    .seconds = Seconds,
+    .seconds = timer::HostTimeOfDay,
     .pause = Pause,
     .beep = Nothing,
     .runBlocking = RunInline,

@@ -15,6 +15,7 @@
 
 #include "platform/backend_select.h"
 #include "platform/backends/sdl/sdl_internal.h"
+#include "platform/input/input.h"
 #include "platform/input/terminal_keys.h"
 #include "platform/loader/state_handoff.h"
 
@@ -55,14 +56,6 @@ constexpr double kLongestWait = 0.5;
 constexpr double kClockLoopWait = 0.01;
 // Long work that draws is shown this often.
 constexpr double kKeepUpSeconds = 0.02;
-
-double Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
-}
 
 void Start() {
   sdl::ForgetKeys();
@@ -162,7 +155,7 @@ bool MousePresent() { return polling.mouse; }
 
 double Seconds() {
   polling.clockRead = true;
-  return Now();
+  return timer::HostTimeOfDay();
 }
 
 void Pause(double seconds) {

@@ -195,6 +195,19 @@ void KeepSource(int first, int end) {
                 static_cast<std::size_t>(end - first) * vga::kBytesPerLine);
 }
 
+// Widens [left, right] to the first and last element in which two rows
+// differ; false (and nothing widened) when they are equal.
+template <typename T>
+bool WidenToChange(const T* now, const T* was, int length, int& left, int& right) {
+  if (std::memcmp(now, was, static_cast<std::size_t>(length) * sizeof *now) == 0) return false;
+  int l = 0, r = length - 1;
+  while (now[l] == was[l]) ++l;
+  while (now[r] == was[r]) --r;
+  left = std::min(left, l);
+  right = std::max(right, r);
+  return true;
+}
+
 // In the graphics mode, with the colours of the frame shown, the part that
 // changed is found from the planes (an eighth of the pixels' bytes to
 // compare) and only its scan lines are rendered, into the frame shown.
@@ -210,14 +223,9 @@ bool PlanesChanged(bool& changed, SDL_Rect& area) {
     for (int plane = 0; plane < 4; ++plane) {
       const std::uint8_t* now = vga::Plane(plane).data() + y * vga::kBytesPerLine;
       const std::uint8_t* was = state.source.planes.data() + plane * kVisiblePlaneBytes + y * vga::kBytesPerLine;
-      if (std::memcmp(now, was, vga::kBytesPerLine) == 0) continue;
+      if (!WidenToChange(now, was, vga::kBytesPerLine, left, right)) continue;
       if (top < 0) top = y;
       bottom = y;
-      int l = 0, r = vga::kBytesPerLine - 1;
-      while (now[l] == was[l]) ++l;
-      while (now[r] == was[r]) --r;
-      left = std::min(left, l);
-      right = std::max(right, r);
     }
   }
   if (top < 0) return true;
@@ -233,14 +241,9 @@ bool ChangedArea(int height, SDL_Rect& area) {
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* now = state.frame.data() + y * vga::kWidth;
     const std::uint32_t* was = state.shown.data() + y * vga::kWidth;
-    if (std::memcmp(now, was, vga::kWidth * sizeof *now) == 0) continue;
+    if (!WidenToChange(now, was, vga::kWidth, left, right)) continue;
     if (top < 0) top = y;
     bottom = y;
-    int l = 0, r = vga::kWidth - 1;
-    while (now[l] == was[l]) ++l;
-    while (now[r] == was[r]) --r;
-    left = std::min(left, l);
-    right = std::max(right, r);
   }
   if (top < 0) return false;
   area = {left, top, right - left + 1, bottom - top + 1};

@@ -1,6 +1,5 @@
 // The screens of a print that did not happen: a port that is not
 // connected, and a job that the port did not take, with the reason.
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,22 +9,6 @@
 #include "screen/panels.h"
 
 namespace {
-
-// Words of a reason as panel lines of at most 52 characters, indented.
-std::vector<std::string> Wrapped(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream words(text);
-  std::string word, line;
-  while (words >> word) {
-    if (!line.empty() && line.size() + 1 + word.size() > 52) {
-      lines.push_back("   " + line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty()) lines.push_back("   " + line);
-  return lines;
-}
 
 // A panel of the lines on the panel screen, then "press any key to continue".
 void ShowPanelMessage(const std::vector<std::string>& lines) {
@@ -45,7 +28,7 @@ void ShowPanelMessage(const std::vector<std::string>& lines) {
 
 void ShowPortNotConnected(int port) {
   std::vector<std::string> lines = {"Your printer is not ready!", " "};
-  for (const std::string& line : Wrapped(ports::NotConnected(port))) lines.push_back(line);
+  for (const std::string& line : WrappedPanelLines(ports::NotConnected(port))) lines.push_back(line);
   lines.push_back(" ");
   lines.push_back("   Your graph was not printed.");
   ShowPanelMessage(lines);
@@ -55,6 +38,6 @@ void ShowPrintFailure(int code, const std::string& reason) {
   const std::string label = code <= 3 ? "LPT" + std::to_string(code) : "COM" + std::to_string(code - 3);
   std::vector<std::string> lines = {"Your graph was not printed!", " ",
                                     "   " + PortName(code) + " (" + label + "):"};
-  for (const std::string& line : Wrapped(reason)) lines.push_back(line);
+  for (const std::string& line : WrappedPanelLines(reason)) lines.push_back(line);
   ShowPanelMessage(lines);
 }

@@ -50,8 +50,15 @@ void ShowPrinterNotReady() {
   const char* lines[] = {"Your printer is not ready!", " ", "   Is it turned on?", "   Does it have paper?",
                          "   Is it on-line?", "   Are the cable connections secure?"};
   for (int i = 0; i < 6; ++i) messageLines[i + 1] = lines[i];
+  // A port that nothing is connected to says how to connect it.
+  int last = 6;
+  if (!ports::Connected(ports::kLpt1)) {
+    messageLines[++last] = " ";
+    for (const std::string& line : WrappedPanelLines(ports::NotConnected(ports::kLpt1))) messageLines[++last] = line;
+    messageLines[last + 1] = "";
+  }
   boxRow = 8;
   ShowTextBox();
   FlushKeys();
-  PressAnyKeyPanel(19);
+  PressAnyKeyPanel(last > 6 ? 22 : 19);
 }

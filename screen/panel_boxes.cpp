@@ -1,5 +1,6 @@
 // The flat grooved text box and the raised 3-D panel box.
 #include <algorithm>
+#include <sstream>
 
 #include "platform/video/vga.h"
 #include "screen/panels.h"
@@ -99,6 +100,21 @@ void SetMessageLines(std::initializer_list<std::string> lines) {
     messageLines[i++] = line;
   }
   messageLines[i] = "";
+}
+
+std::vector<std::string> WrappedPanelLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream words(text);
+  std::string word, line;
+  while (words >> word) {
+    if (!line.empty() && line.size() + 1 + word.size() > 52) {
+      lines.push_back("   " + line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back("   " + line);
+  return lines;
 }
 
 void ShowTextBox() { ShowTextBox(sharedPanel, messageLines); }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Lines 1..25 of a panel (entry 0 unused); a panel shows the entries up to
 // the first empty one.
@@ -40,6 +41,9 @@ inline int& frameWidth = sharedPanel.frameWidth;
 
 // Fills messageLines 1.. with the lines and ends the list after them.
 void SetMessageLines(std::initializer_list<std::string> lines);
+// The words of a sentence (a reason, a hint) as panel lines of at most 52
+// characters, each indented by three blanks.
+std::vector<std::string> WrappedPanelLines(const std::string& text);
 
 // The attribute behind the panels, and the fill of the screen with it from a
 // pixel row down to the bottom.

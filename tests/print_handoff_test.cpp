@@ -122,7 +122,16 @@ TEST_F(HandOff, PrinterNotReadyLeadsToTheMenu) {
   EXPECT_EQ(r.status, 3) << r.standardError;
   EXPECT_TRUE(Shows("notready", "Your printer is not ready!"));
   EXPECT_TRUE(Shows("notready", "Are the cable connections secure?"));
+  EXPECT_TRUE(Shows("notready", "LPT1 is not connected: set SCALEPAD_LPT1 to a")) << "how to connect it";
   EXPECT_TRUE(Shows("menu", "press \"F1\" for instructions, \"Esc\" to quit"));
+}
+
+// A port that is connected but not ready (a file in a folder that is not
+// there) gets the page as it stands, with no word of connecting it.
+TEST_F(HandOff, AConnectedPortThatIsNotReadyGetsThePageAlone) {
+  Run("type P\nsnapshot notready\nkey Enter\n", root / "missing/lpt1.out");
+  EXPECT_TRUE(Shows("notready", "Your printer is not ready!"));
+  EXPECT_FALSE(Shows("notready", "is not connected"));
 }
 
 TEST_F(HandOff, MissingPrintProgramShowsTheInstallationPage) {

@@ -27,6 +27,7 @@
 #include "tests/fixtures/print/decoders.h"
 #include "tests/fixtures/print/page_render.h"
 #include "tests/support/cups_daemon.h"
+#include "tests/support/fault_switch.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -413,6 +414,28 @@ TEST_F(PrintCycle, AFailingPortStoresTheChoiceSaysWhyAndRestarts) {
     EXPECT_EQ(after.substr(0, 15) + after.substr(30), before.substr(0, 15) + before.substr(30));
     EXPECT_EQ(std::distance(fs::directory_iterator(user), {}), 1) << "no other file in the user's folder";
   }
+}
+
+// A port's program that takes the whole job and never ends is stopped after
+// the limit (shortened here from 30 seconds to 1) and counts as a failed
+// port; its process group is gone afterwards.
+TEST_F(PrintCycle, AProgramThatNeverEndsIsStoppedAndNamed) {
+  SKIP_WITHOUT_FAULT_INJECTION();
+  UseRecordingMainProgram();
+  WriteDatabase("");
+  const std::string pidFile = root / "port.pid";
+  ProgramRun run = ScreenRun("WE", DownsTo("PCL75.PRD") + "key Enter\ntype 4\ntype Y\nsnapshot failed\nkey Enter\n");
+  run.snapshots = snapshots;
+  run.environment["SCALEPAD_COM1"] = "|sh -c 'echo $$ >" + pidFile + "; cat >/dev/null; exec sleep 600'";
+  run.environment["SCALEPAD_FAULT_PORT_WAIT"] = "1";
+  RunResult r = RunHeadless(run);
+  EXPECT_EQ(r.status, 0) << r.standardError;
+  EXPECT_TRUE(Shows("failed", "Your graph was not printed!"));
+  EXPECT_TRUE(Shows("failed", "sh did not finish within 30 seconds"));
+  EXPECT_EQ(Restart(), "win ExampleDatabaseLoaded\n");
+  const pid_t program = std::atoi(ReadFile(pidFile).c_str());
+  ASSERT_GT(program, 0);
+  EXPECT_NE(kill(program, 0), 0) << "the port's program was stopped";
 }
 
 // The choices for this computer (documents and pictures) print on parallel

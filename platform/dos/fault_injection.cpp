@@ -115,6 +115,14 @@ int OpenErrno(std::string_view name) {
   return settings.openErrno;
 }
 
+double PortProgramWait(double usual) {
+  const char* setting = std::getenv("SCALEPAD_FAULT_PORT_WAIT");
+  if (setting == nullptr || *setting == '\0') return usual;
+  char* end = nullptr;
+  double seconds = std::strtod(setting, &end);
+  return *end == '\0' && seconds > 0 ? seconds : usual;
+}
+
 long OperationCount() {
   Load();
   return settings.count;

@@ -14,6 +14,8 @@
 //                            the host open of a file whose DOS name ends in NAME
 //                            (any case) fails with errno E, as a medium might ...
 //   SCALEPAD_FAULT_OPEN_AFTER=K  ... once K such opens have gone ahead
+//   SCALEPAD_FAULT_PORT_WAIT=S   a printer port's program that has the whole
+//                            job gets S seconds to end, not the usual limit
 #pragma once
 
 #include <string_view>
@@ -32,9 +34,13 @@ long OperationCount();
 void SetOperationCount(long count);
 // The errno the host open of this DOS name is to fail with, or 0.
 int OpenErrno(std::string_view name);
+// How long a port's program may take to end after it has the whole job:
+// `usual`, or the test's setting.
+double PortProgramWait(double usual);
 // Reads the settings again and restarts the count (for tests).
 void Reload();
 #else
+inline double PortProgramWait(double usual) { return usual; }
 inline int OpenErrno(std::string_view) { return 0; }
 inline int BeforeDiskChange(std::string_view, std::string_view) { return 0; }
 inline long OperationCount() { return 0; }

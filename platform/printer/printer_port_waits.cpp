@@ -16,6 +16,7 @@
 
 #include "platform/backend.h"
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/fault_injection.h"
 #include "platform/host.h"
 #include "platform/printer/printer_port_internal.h"
 
@@ -148,7 +149,7 @@ void StopProgram(PortState& p) {
 // stopped (too slow, or a close), with the reason recorded.
 int WaitForProgram(PortState& p) {
   if (p.exited) return p.exitStatus;
-  double limit = Now() + kExitWait;
+  double limit = Now() + fault::PortProgramWait(kExitWait);
   // A descriptor that becomes readable when the program ends, so that the
   // wait ends at once (without one, the wait looks again every slice).
   int ended = int(syscall(SYS_pidfd_open, p.child, 0));

@@ -137,7 +137,7 @@ TEST_F(ExportScreenTest, ALinkSwappedInForTheExportFileIsNeverFollowed) {
   int written = 0;
   {
     testing_support::LinkSwapper swapper(File("SCALEPAD.CSV"), File("SWAP"));
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; swapper.MoreRounds(run); ++run) {
       Run("type c\nkey Enter\nkey Enter\n");
       if (ReadFile(File("SCALEPAD.CSV")).find("2,197") != std::string::npos) ++written;
     }

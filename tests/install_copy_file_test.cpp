@@ -197,7 +197,7 @@ TEST_F(CopyFileTest, ALinkSwappedInForTheSourceIsNeverFollowed) {
   int escapes = 0, copies = 0;
   {
     testing_support::LinkSwapper swapper(a_ / "README.TXT", a_ / "SWAP");
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; swapper.MoreRounds(run); ++run) {
       control::RunProgram([&] {
         Start("key Enter\n");
         Copy("A:\\README.TXT", "C:\\README.TXT");

@@ -357,7 +357,7 @@ TEST_F(SynchroniseTest, ALinkSwappedInDuringTheMergeIsNeverFollowed) {
   int escapes = 0, merges = 0;
   {
     testing_support::LinkSwapper swapper(TheDrives().a / "SCALEPAD.DTA", link);
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; swapper.MoreRounds(run); ++run) {
       Run(kMergeScript + "type e\n");
       std::string now = Database();
       if (now.find("01-01-1990") != std::string::npos) ++escapes;

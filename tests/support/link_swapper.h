@@ -17,6 +17,12 @@ class LinkSwapper {
   LinkSwapper(const LinkSwapper&) = delete;
   LinkSwapper& operator=(const LinkSwapper&) = delete;
   long swaps() const { return swaps_; }
+  // Whether a race loop goes on to `round`: for `rounds` rounds, and on while
+  // the swapper has swapped no more than `swaps` times (a loaded machine can
+  // starve its thread), up to a hundred times the rounds.
+  bool MoreRounds(int round, int rounds = 300, long swaps = 100) const {
+    return round < rounds || (swaps_ <= swaps && round < 100 * rounds);
+  }
 
  private:
   std::string file_, link_;

@@ -116,6 +116,25 @@ class AnySize : public WindowTest {
     ADD_FAILURE() << "the window is " << w << "x" << h << ", not " << width << "x" << height;
     return false;
   }
+  // "P" on the graphs loads the print program (a text screen), Esc in its
+  // driver list SCALEPAD again: each opens a window of its own, which must
+  // come at width x height.
+  void ThroughThePrintProgram(ScalepadWindow& window, int width, int height) {
+    WindowCreations windows(Server().Display());
+    ASSERT_TRUE(windows.Watching());
+    for (const char* key : {"p", "Escape"}) {
+      SCOPED_TRACE(key);
+      const int before = windows.Count();
+      if (std::string(key) == "p") window.Type(key);
+      else window.Key(key);
+      for (double end = Now() + 10; Now() < end && windows.Count() == before;) Pause(50);
+      ASSERT_GT(windows.Count(), before) << "no program opened a window of its own\n" << ProgramLog();
+      Pause(300);
+      ASSERT_TRUE(FindWindow());
+      EXPECT_TRUE(AwaitSize(window, width, height));
+      window.Settle();
+    }
+  }
 };
 
 std::string Differs(const Picture& shown, const Picture& expected) {
@@ -311,23 +330,8 @@ TEST_F(AnySize, TheSizeStaysAcrossThePrintProgramAndIntoTheNextRun) {
   ScalepadWindow& window = Window();
   Server().Tool({"xdotool", "windowsize", window.Id(), "1000", "750"});
   ASSERT_TRUE(AwaitSize(window, 1000, 750));
-  std::string shown = window.Settle();
-  // "P" loads the print program (a text screen), Esc in its driver list SCALEPAD again.
-  WindowCreations windows(Server().Display());
-  ASSERT_TRUE(windows.Watching());
-  for (const char* key : {"p", "Escape"}) {
-    SCOPED_TRACE(key);
-    const int before = windows.Count();
-    if (std::string(key) == "p") window.Type(key);
-    else window.Key(key);
-    double end = Now() + 10;
-    while (Now() < end && windows.Count() == before) Pause(50);
-    ASSERT_GT(windows.Count(), before) << "no program opened a window of its own\n" << ProgramLog();
-    Pause(300);
-    ASSERT_TRUE(FindWindow());
-    EXPECT_TRUE(AwaitSize(window, 1000, 750));
-    window.Settle();
-  }
+  window.Settle();
+  ASSERT_NO_FATAL_FAILURE(ThroughThePrintProgram(window, 1000, 750));
   // Esc at the menu ends the program; the next run opens at the same size.
   window.Settle();
   window.Key("Escape");
@@ -349,20 +353,7 @@ TEST_F(AnySize, FullscreenStaysAcrossThePrintProgram) {
   window.Key("F11");
   ASSERT_TRUE(AwaitSize(window, 1280, 1024));
   window.Settle();
-  WindowCreations windows(Server().Display());
-  ASSERT_TRUE(windows.Watching());
-  for (const char* key : {"p", "Escape"}) {
-    SCOPED_TRACE(key);
-    const int before = windows.Count();
-    if (std::string(key) == "p") window.Type(key);
-    else window.Key(key);
-    for (double end = Now() + 10; Now() < end && windows.Count() == before;) Pause(50);
-    ASSERT_GT(windows.Count(), before) << ProgramLog();
-    Pause(300);
-    ASSERT_TRUE(FindWindow());
-    EXPECT_TRUE(AwaitSize(window, 1280, 1024));
-    window.Settle();
-  }
+  ASSERT_NO_FATAL_FAILURE(ThroughThePrintProgram(window, 1280, 1024));
   // Leaving fullscreen brings back the size the first window had.
   window.Key("F11");
   EXPECT_TRUE(AwaitSize(window, 640, 480));

@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "platform/backend_select.h"
+#include "platform/host.h"
 
 namespace backend {
 namespace {
 
 std::vector<std::string> ModuleFolders() {
   std::vector<std::string> folders;
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    std::string path(self, static_cast<size_t>(n));
-    folders.push_back(path.substr(0, path.rfind('/')));
-  }
+  if (std::string path = host::OwnExecutable(); !path.empty()) folders.push_back(path.substr(0, path.rfind('/')));
   for (const char* folder : {SCALEPAD_WINDOW_MODULE_INSTALLED, SCALEPAD_WINDOW_MODULE_BUILD})
     if (folder[0] == '/') folders.push_back(folder);
   return folders;

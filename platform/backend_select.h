@@ -30,6 +30,9 @@ struct Ops {
   void (*loadState)(const std::string& state);
 };
 
+// For a backend with no window to answer meanwhile: the job runs here and now.
+inline void RunInPlace(const std::function<void()>& job) { job(); }
+
 const Ops& HeadlessOps();
 // Keys from the terminal and no display: what runs when the window module
 // cannot be loaded.

@@ -105,4 +105,10 @@ const std::string& CommandTail() { return commandTail; }
 bool DisplayHandedOver() { return displayHandedOver; }
 bool QuitRequested() { return backend::quitRequested; }
 
+std::string OwnExecutable() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  return n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
+}
+
 }  // namespace host

@@ -28,4 +28,8 @@ bool DisplayHandedOver();
 // program (never in the middle of a file operation).
 bool QuitRequested();
 
+// The host path of the running program's executable file; "" when the host
+// cannot tell.
+std::string OwnExecutable();
+
 }  // namespace host

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/desktop/desktop_notification_helper.h"
+#include "platform/host.h"
 
 extern char** environ;
 
@@ -39,10 +40,7 @@ std::string SessionBus() {
 // This program's executable, when it is one of ours (a test program that
 // prints in its own process starts no helper).
 std::string OwnExecutable() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string path(self, size_t(n));
+  std::string path = host::OwnExecutable();
   std::string name = path.substr(path.rfind('/') + 1);
   for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
   return name == "SCALEPAD.EXE" || name == "CHARTOUT.EXE" ? path : "";

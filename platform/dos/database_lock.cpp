@@ -41,12 +41,6 @@ std::vector<HeldLock> held;
 bool adopted = false;
 bool cleanupSet = false;
 
-bool PrivateFolder(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-         (st.st_mode & 077) == 0;
-}
-
 // Where the lock files are, chosen from what every process of the user sees
 // alike (not from settings a process may lack, such as $XDG_RUNTIME_DIR in a
 // job started by cron): the user's runtime folder /run/user/UID, else
@@ -54,7 +48,7 @@ bool PrivateFolder(const std::string& path) {
 // user's state folder ($XDG_STATE_HOME/scalepad, else ~/.local/state/scalepad).
 std::string LockFolder() {
   std::string runtime = "/run/user/" + std::to_string(geteuid());
-  if (PrivateFolder(runtime)) return runtime;
+  if (handoff::PrivateFolder(runtime)) return runtime;
   if (std::string folder = handoff::TemporaryFolder(); !folder.empty()) return folder;
   const char* state = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");
@@ -65,7 +59,7 @@ std::string LockFolder() {
   mkdir(base.c_str(), 0700);
   std::string folder = base + "/scalepad";
   mkdir(folder.c_str(), 0700);
-  return PrivateFolder(folder) ? folder : "";
+  return handoff::PrivateFolder(folder) ? folder : "";
 }
 
 std::string LockPath(const std::string& folder, dev_t device, ino_t inode) {

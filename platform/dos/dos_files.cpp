@@ -206,13 +206,6 @@ int OpenFlags(OpenMode mode, bool exists) {
   return flags | O_RDWR | create;
 }
 
-// True when the located name now holds something other than a plain file
-// (it was swapped for a link, FIFO or device since it was found).
-bool NowOddEntry(const drives::Located& at) {
-  struct stat st;
-  return fstatat(at.folder, at.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
-}
-
 // Opens the located entry as a plain file: anything else (a FIFO, socket,
 // device or directory, or an entry swapped since it was found) is not a
 // file DOS can use. Returns the descriptor, or -1 after reporting the error.
@@ -241,7 +234,7 @@ int OpenPlainFile(const drives::Located& at, std::string_view dosPath, OpenMode 
     // is not there (a drive not ready), as ENOMEDIUM is.
     int error = errno;
     bool unusable = error == ELOOP || (error == EEXIST && mode != OpenMode::Create) ||
-                    (error == ENXIO && NowOddEntry(at));
+                    (error == ENXIO && drives::NowOddEntry(at));
     return NoFile(unusable ? kPathFileAccessError : ErrorFromErrno(error));
   }
   struct stat st;

@@ -46,10 +46,7 @@ int TargetFile(std::string_view dosPath, drives::Located& at) {
   if (fd < 0) {
     // ENXIO from a plain file is a medium that is not there, not an odd file.
     int error = errno;
-    struct stat now;
-    bool odd = error == ELOOP || (error == ENXIO &&
-                                  fstatat(at.folder, at.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                  !S_ISREG(now.st_mode));
+    bool odd = error == ELOOP || (error == ENXIO && drives::NowOddEntry(at));
     return odd ? kPathFileAccessError : ErrorFromErrno(error);
   }
   close(fd);

@@ -327,6 +327,11 @@ void Release(Located& located) {
   located.folder = -1;
 }
 
+bool NowOddEntry(const Located& at) {
+  struct stat st;
+  return fstatat(at.folder, at.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
+}
+
 Resolved Resolve(std::string_view dosPath) {
   Located at = Locate(dosPath);
   Release(at);

@@ -38,6 +38,9 @@ struct Located {
 // Resolves as Resolve does; the caller closes `folder` with Release.
 Located Locate(std::string_view dosPath);
 void Release(Located& located);
+// True when the located name now holds something other than a plain file
+// (it was swapped for a link, FIFO or device since it was found).
+bool NowOddEntry(const Located& at);
 
 // Reads the drive settings again and sets the start-up drive and
 // directories. Done on first use; tests call it after changing settings.

@@ -41,12 +41,6 @@ std::uint64_t GetInt(std::string_view in, int bytes) {
   return value;
 }
 
-bool PrivateFolder(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-         (st.st_mode & 077) == 0;
-}
-
 std::string RandomToken() {
   unsigned char bytes[kTokenLength / 2];
   size_t got = 0;
@@ -139,6 +133,12 @@ void RemoveStaleFiles(const std::string& folder, time_t cutoff) {
 }
 
 }  // namespace
+
+bool PrivateFolder(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & 077) == 0;
+}
 
 void PutField(std::string& out, std::string_view field) {
   PutInt(out, field.size(), 8);

@@ -67,6 +67,9 @@ bool GetField(std::string_view& in, std::string& field);
 void PutNumber(std::string& out, double value);
 bool GetNumber(std::string_view& in, double& value);
 
+// True when `path` is a folder of this user's own that no one else may
+// enter (mode 0700 or stricter), and not a link.
+bool PrivateFolder(const std::string& path);
 // $TMPDIR/scalepad-UID ($TMPDIR defaults to /tmp; created 0700) when it is
 // the user's own private folder; "" otherwise.
 std::string TemporaryFolder();

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/backend_select.h"
 #include "platform/dos/database_lock.h"
+#include "platform/host.h"
 #include "platform/printer/printer_port.h"
 #include "platform/loader/state_handoff.h"
 #include "platform/video/vga.h"
@@ -72,10 +73,8 @@ void Resume(const std::string& backendState) {
 std::string Executable(const std::string& hostFile) {
   if (!RegularFile(hostFile)) return "";
   if (access(hostFile.c_str(), X_OK) == 0) return hostFile;
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string own(self, static_cast<size_t>(n));
+  std::string own = host::OwnExecutable();
+  if (own.empty()) return "";
   std::string folder = own.substr(0, own.rfind('/') + 1);
   std::string name = Upper(hostFile.substr(hostFile.rfind('/') + 1));
   std::string candidate = folder + name;

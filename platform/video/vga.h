@@ -13,6 +13,7 @@
 // state changed (during long work the window keeps up with it).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -87,6 +88,9 @@ int RenderFrame(std::span<std::uint32_t> out, bool blinkPhaseOn);
 // place in a 640x480 `out`; false (nothing drawn) in text mode or while the
 // display is off.
 bool RenderGraphicsRows(std::span<std::uint32_t> out, int first, int end);
+// The sixteen colours the attributes show now (palette through the DAC), as
+// RenderFrame draws them.
+std::array<std::uint32_t, 16> AttributeColours();
 // A counter that moves whenever anything visible may have changed.
 std::uint64_t ChangeCount();
 

@@ -35,12 +35,6 @@ std::uint32_t Rgb(int reg) {
   return 0xFF000000u | Scale(d[0]) << 16 | Scale(d[1]) << 8 | Scale(d[2]);
 }
 
-std::array<std::uint32_t, 16> AttributeColours() {
-  std::array<std::uint32_t, 16> colours;
-  for (int a = 0; a < 16; ++a) colours[a] = Rgb(adapter.palette[a]);
-  return colours;
-}
-
 // Scan lines [first, end) into their place in `out`.
 void RenderGraphics(std::uint32_t* out, int first, int end) {
   const auto colours = AttributeColours();
@@ -84,6 +78,12 @@ void RenderText(std::uint32_t* out, bool blinkPhaseOn) {
 }
 
 }  // namespace
+
+std::array<std::uint32_t, 16> AttributeColours() {
+  std::array<std::uint32_t, 16> colours;
+  for (int a = 0; a < 16; ++a) colours[a] = Rgb(adapter.palette[a]);
+  return colours;
+}
 
 int RenderFrame(std::span<std::uint32_t> out, bool blinkPhaseOn) {
   int height = adapter.mode == Mode::Graphics640 ? kHeight : kTextFrameHeight;

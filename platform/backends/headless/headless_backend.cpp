@@ -254,9 +254,6 @@ void Beep() {
 
 void NoOp() {}
 
-// Nothing to answer meanwhile: the job runs here and now.
-void RunInline(const std::function<void()>& job) { job(); }
-
 std::string SaveState() {
   std::string out;
   handoff::PutField(out, headless.scriptPath);
@@ -315,7 +312,7 @@ const Ops kOps = {
     .seconds = Seconds,
     .pause = Pause,
     .beep = Beep,
-    .runBlocking = RunInline,
+    .runBlocking = RunInPlace,
     .saveState = SaveState,
     .loadState = LoadState,
 };

@@ -4,7 +4,6 @@
 #include <time.h>
 
 #include <cerrno>
-#include <functional>
 #include <string>
 
 #include "platform/backend_select.h"
@@ -35,9 +34,6 @@ void Pause(double seconds) {
   }
 }
 
-// No window to answer meanwhile: a blocking job runs where it is.
-void RunInline(const std::function<void()>& job) { job(); }
-
 std::string SaveState() { return ""; }
 void LoadState(const std::string&) {}
 
@@ -58,7 +54,7 @@ const Ops kOps = {
     .seconds = timer::HostTimeOfDay,
     .pause = Pause,
     .beep = Nothing,
-    .runBlocking = RunInline,
+    .runBlocking = RunInPlace,
     .saveState = SaveState,
     .loadState = LoadState,
 };

@@ -170,17 +170,6 @@ void SetIcon() {
   SDL_FreeSurface(picture);
 }
 
-// The sixteen colours the attributes show now, as 6-bit intensities.
-std::array<std::uint32_t, 16> AttributeColours() {
-  std::array<std::uint32_t, 16> colours{};
-  for (int a = 0; a < 16; ++a) {
-    int red = 0, green = 0, blue = 0;
-    vga::GetDac(vga::Palette(a), red, green, blue);
-    colours[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(red << 12 | green << 6 | blue);
-  }
-  return colours;
-}
-
 bool DrawnFromPlanes() { return vga::CurrentMode() == vga::Mode::Graphics640 && vga::DisplayEnabled(); }
 
 // Notes what scan lines [first, end) of the graphics frame just shown
@@ -188,7 +177,7 @@ bool DrawnFromPlanes() { return vga::CurrentMode() == vga::Mode::Graphics640 && 
 void KeepSource(int first, int end) {
   state.source.known = DrawnFromPlanes();
   if (!state.source.known) return;
-  state.source.colours = AttributeColours();
+  state.source.colours = vga::AttributeColours();
   for (int plane = 0; plane < 4; ++plane)
     std::memcpy(state.source.planes.data() + plane * kVisiblePlaneBytes + first * vga::kBytesPerLine,
                 vga::Plane(plane).data() + first * vga::kBytesPerLine,
@@ -216,7 +205,7 @@ bool WidenToChange(const T* now, const T* was, int length, int& left, int& right
 bool PlanesChanged(bool& changed, SDL_Rect& area) {
   changed = false;
   if (!state.source.known || !DrawnFromPlanes() || state.frameHeight != vga::kHeight ||
-      state.source.colours != AttributeColours())
+      state.source.colours != vga::AttributeColours())
     return false;
   int top = -1, bottom = -1, left = vga::kBytesPerLine, right = -1;  // right and left in bytes
   for (int y = 0; y < vga::kHeight; ++y) {

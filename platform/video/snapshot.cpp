@@ -4,6 +4,8 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
+#include <string>
 #include <cstdio>
 #include <vector>
 
@@ -24,7 +26,7 @@ struct IndexedFrame {
 };
 
 // False when the frame holds more colours than a 4-bit palette has.
-bool IndexFrame(const std::vector<std::uint32_t>& frame, int height, IndexedFrame& out) {
+bool IndexFrame(const std::uint32_t* frame, int height, IndexedFrame& out) {
   const std::size_t count = static_cast<std::size_t>(vga::kWidth) * height;
   out.colours.clear();
   out.packed.assign(count / 2, 0);
@@ -45,7 +47,7 @@ bool IndexFrame(const std::vector<std::uint32_t>& frame, int height, IndexedFram
   return true;
 }
 
-std::vector<png_byte> RgbBytes(const std::vector<std::uint32_t>& frame, int height) {
+std::vector<png_byte> RgbBytes(const std::uint32_t* frame, int height) {
   std::vector<png_byte> rgb(static_cast<std::size_t>(vga::kWidth) * height * 3);
   for (std::size_t i = 0; i < static_cast<std::size_t>(vga::kWidth) * height; ++i) {
     rgb[3 * i] = static_cast<png_byte>(frame[i] >> 16);
@@ -63,10 +65,16 @@ struct PngLayout {
   png_byte* bytes = nullptr;
 };
 
+void Append(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void Flush(png_structp) {}
+
 // libpng reports errors by longjmp, so nothing here needs cleaning up.
-bool EncodePng(png_structp png, png_infop info, std::FILE* file, const PngLayout& layout, png_bytepp rows) {
+bool EncodePng(png_structp png, png_infop info, std::string& out, const PngLayout& layout, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, Append, Flush);
   png_set_compression_level(png, 1);
   if (layout.colours != nullptr) {
     png_set_IHDR(png, info, vga::kWidth, layout.height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -87,27 +95,11 @@ bool EncodePng(png_structp png, png_infop info, std::FILE* file, const PngLayout
 }
 
 bool WritePng(const std::string& path, const std::vector<std::uint32_t>& frame, int height) {
-  IndexedFrame indexed;
-  std::vector<png_byte> rgb;
-  PngLayout layout{height};
-  std::size_t rowBytes = vga::kWidth / 2;
-  if (IndexFrame(frame, height, indexed)) {
-    layout.colours = &indexed.colours;
-    layout.bytes = indexed.packed.data();
-  } else {
-    rgb = RgbBytes(frame, height);
-    layout.bytes = rgb.data();
-    rowBytes = static_cast<std::size_t>(vga::kWidth) * 3;
-  }
-  std::vector<png_bytep> rows(height);
-  for (int y = 0; y < height; ++y) rows[y] = layout.bytes + static_cast<std::size_t>(y) * rowBytes;
-
+  const std::string bytes = FramePng(frame.data(), height);
+  if (bytes.empty()) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png != nullptr && info != nullptr && EncodePng(png, info, file, layout, rows.data());
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   ok = std::fclose(file) == 0 && ok;
   if (!ok) std::remove(path.c_str());
   return ok;
@@ -153,6 +145,29 @@ bool WriteText(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+std::string FramePng(const std::uint32_t* frame, int height) {
+  IndexedFrame indexed;
+  std::vector<png_byte> rgb;
+  PngLayout layout{height};
+  std::size_t rowBytes = vga::kWidth / 2;
+  if (IndexFrame(frame, height, indexed)) {
+    layout.colours = &indexed.colours;
+    layout.bytes = indexed.packed.data();
+  } else {
+    rgb = RgbBytes(frame, height);
+    layout.bytes = rgb.data();
+    rowBytes = static_cast<std::size_t>(vga::kWidth) * 3;
+  }
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) rows[y] = layout.bytes + static_cast<std::size_t>(y) * rowBytes;
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png != nullptr && info != nullptr && EncodePng(png, info, out, layout, rows.data());
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  return ok ? out : "";
+}
 
 bool WriteSnapshot(const std::string& pathWithoutExtension) {
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(vga::kWidth) * vga::kHeight);

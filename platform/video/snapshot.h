@@ -8,7 +8,12 @@
 // removed.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// A frame of 640 x `height` 0xAARRGGBB pixels as a PNG file's bytes, 4-bit
+// palette indices when it holds at most 16 colours ("" on failure).
+std::string FramePng(const std::uint32_t* frame, int height);
 
 // False when either file could not be written (a partial file is removed).
 bool WriteSnapshot(const std::string& pathWithoutExtension);

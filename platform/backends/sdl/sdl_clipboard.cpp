@@ -4,64 +4,24 @@
 // one in its place (the print cycle) or ends; so the picture is handed to
 // the desktop's own clipboard tool, which keeps serving it: wl-copy on
 // Wayland, xclip on X11.
-#include <png.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/backends/sdl/sdl_internal.h"
-#include "platform/video/vga.h"
+#include "platform/video/snapshot.h"
 
 extern char** environ;
 
 namespace backend::sdl {
 namespace {
-
-void Append(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-  out->append(reinterpret_cast<const char*>(data), length);
-}
-
-void Flush(png_structp) {}
-
-// libpng reports errors by longjmp, so nothing here needs cleaning up.
-bool Encode(png_structp png, png_infop info, std::string& out, int height, png_bytepp rows) {
-  if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_set_write_fn(png, &out, Append, Flush);
-  png_set_IHDR(png, info, vga::kWidth, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_rows(png, info, rows);
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  return true;
-}
-
-// The frame the window shows, as a PNG file's bytes ("" on failure).
-std::string ShownPng() {
-  int height = 0;
-  const std::uint32_t* shown = ShownFrame(height);
-  std::vector<png_byte> rgb(static_cast<std::size_t>(vga::kWidth) * height * 3);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(vga::kWidth) * height; ++i) {
-    rgb[3 * i] = static_cast<png_byte>(shown[i] >> 16);
-    rgb[3 * i + 1] = static_cast<png_byte>(shown[i] >> 8);
-    rgb[3 * i + 2] = static_cast<png_byte>(shown[i]);
-  }
-  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) rows[y] = &rgb[static_cast<std::size_t>(y) * vga::kWidth * 3];
-  std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png != nullptr && info != nullptr && Encode(png, info, out, height, rows.data());
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  return ok ? out : "";
-}
 
 // The clipboard tool for this desktop, as an argument vector.
 std::vector<std::string> ClipboardTool() {
@@ -108,7 +68,9 @@ bool Hand(const std::vector<std::string>& tool, const std::string& bytes) {
 
 void CopyScreen() {
   if (!WindowOpen()) return;
-  std::string png = ShownPng();
+  int height = 0;
+  const std::uint32_t* shown = ShownFrame(height);
+  std::string png = FramePng(shown, height);
   std::vector<std::string> tool = ClipboardTool();
   if (png.empty() || !Hand(tool, png)) {
     std::fprintf(stderr, "the screen could not be copied to the clipboard: %s did not take it (is it installed?)\n",

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/desktop/desktop_notification_helper.h"
+#include "platform/dos/drives.h"
 #include "platform/host.h"
 
 extern char** environ;
@@ -41,8 +42,7 @@ std::string SessionBus() {
 // prints in its own process starts no helper).
 std::string OwnExecutable() {
   std::string path = host::OwnExecutable();
-  std::string name = path.substr(path.rfind('/') + 1);
-  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  std::string name = drives::UpperName(path.substr(path.rfind('/') + 1));
   return name == "SCALEPAD.EXE" || name == "CHARTOUT.EXE" ? path : "";
 }
 

@@ -22,6 +22,7 @@
 #include "platform/control.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
 #include "platform/loader/program_loader.h"
 #include "platform/loader/state_handoff.h"
 
@@ -29,12 +30,6 @@ namespace commands {
 namespace {
 
 constexpr int kMaxBatchDepth = 8;
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool Exists(const std::string& hostFile) {
   struct stat st {};
@@ -64,7 +59,7 @@ bool IsDriveChange(const std::string& word, const std::string& rest) {
 
 // "CD path", "CHDIR path", "CD\", "CD..": the directory named, or false.
 bool DirectoryChange(const std::string& word, const std::string& rest, std::string& path) {
-  std::string w = Upper(word);
+  std::string w = drives::UpperName(word);
   for (const char* command : {"CHDIR", "CD"}) {
     size_t n = std::string(command).size();
     if (w.compare(0, n, command) != 0) continue;
@@ -77,7 +72,7 @@ bool DirectoryChange(const std::string& word, const std::string& rest, std::stri
 }
 
 bool Skipped(const std::string& word) {
-  std::string w = Upper(word);
+  std::string w = drives::UpperName(word);
   return w.empty() || w == "REM" || w.rfind("::", 0) == 0 || w == "ECHO" || w.rfind("ECHO.", 0) == 0 ||
          w == "PAUSE" || w == "CLS" || w == "SET" || w == "PATH" || w == "PROMPT";
 }
@@ -193,7 +188,7 @@ int FindProgram(std::string_view dosName, Program& program, bool extensionGiven)
     }
     if (!file || !Exists(*file)) continue;
     program.hostFile = *file;
-    program.batch = EndsWith(Upper(name), ".BAT");
+    program.batch = EndsWith(drives::UpperName(name), ".BAT");
     program.executable = program.batch ? "" : handoff::Executable(*file);
     if (!program.batch && program.executable.empty()) return dos::kPermissionDenied;
     return 0;

@@ -80,17 +80,12 @@ std::string DefaultDriveC() {
   return folder;
 }
 
-std::string Upper(std::string name) {
-  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return name;
-}
-
 // The entry of the open folder that the DOS name `name` means: the spelling
 // in capitals when it exists, else the first match in byte order ignoring
 // case. The choice does not depend on how the name was spelled, so every
 // open, rename and replace of one DOS name lands on one file.
 bool FindEntry(int folder, const std::string& name, std::string& found, struct stat& st) {
-  std::string upper = Upper(name);
+  std::string upper = UpperName(name);
   if (fstatat(folder, upper.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     found = upper;
     return true;
@@ -280,7 +275,7 @@ Located Locate(std::string_view dosPath) {
       }
       // DOS keeps its names in capitals: a file or directory made now gets
       // its name upper-cased, as DOS would show it.
-      found = Upper(names[i]);
+      found = UpperName(names[i]);
       result.exists = false;
       result.isDirectory = false;
       at.entry = {};
@@ -325,6 +320,12 @@ Located Locate(std::string_view dosPath) {
 void Release(Located& located) {
   if (located.folder >= 0) close(located.folder);
   located.folder = -1;
+}
+
+std::string UpperName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
 }
 
 bool NowOddEntry(const Located& at) {

@@ -37,6 +37,8 @@ struct Located {
 
 // Resolves as Resolve does; the caller closes `folder` with Release.
 Located Locate(std::string_view dosPath);
+// A DOS name in capitals (letters a..z; other bytes as they are).
+std::string UpperName(std::string_view name);
 void Release(Located& located);
 // True when the located name now holds something other than a plain file
 // (it was swapped for a link, FIFO or device since it was found).

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/drives.h"
 
 namespace fault {
 namespace {
@@ -54,12 +55,6 @@ int HostCause(const char* name) {
   return 0;
 }
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
 void Load() {
   if (settings.loaded) return;
   settings.loaded = true;
@@ -75,7 +70,7 @@ void Load() {
   settings.log = log != nullptr ? log : "";
   settings.openErrno = int(Number("SCALEPAD_FAULT_OPEN_ERRNO"));
   const char* openName = std::getenv("SCALEPAD_FAULT_OPEN_NAME");
-  settings.openName = Upper(openName != nullptr ? openName : "");
+  settings.openName = drives::UpperName(openName != nullptr ? openName : "");
   settings.openAfter = Number("SCALEPAD_FAULT_OPEN_AFTER");
 }
 
@@ -108,7 +103,7 @@ int BeforeDiskChange(std::string_view what, std::string_view name) {
 int OpenErrno(std::string_view name) {
   Load();
   if (settings.openErrno == 0 || settings.openName.empty()) return 0;
-  std::string upper = Upper(name);
+  std::string upper = drives::UpperName(name);
   const std::string& end = settings.openName;
   bool match = upper.size() >= end.size() && upper.compare(upper.size() - end.size(), end.size(), end) == 0;
   if (!match || ++settings.opensMatched <= settings.openAfter) return 0;

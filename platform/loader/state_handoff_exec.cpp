@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/backend_select.h"
 #include "platform/dos/database_lock.h"
+#include "platform/dos/drives.h"
 #include "platform/host.h"
 #include "platform/printer/printer_port.h"
 #include "platform/loader/state_handoff.h"
@@ -25,11 +26,6 @@ namespace {
 bool RegularFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 std::vector<char*> ArgumentVector(const std::string& file, const std::vector<std::string>& arguments) {
@@ -76,7 +72,7 @@ std::string Executable(const std::string& hostFile) {
   std::string own = host::OwnExecutable();
   if (own.empty()) return "";
   std::string folder = own.substr(0, own.rfind('/') + 1);
-  std::string name = Upper(hostFile.substr(hostFile.rfind('/') + 1));
+  std::string name = drives::UpperName(hostFile.substr(hostFile.rfind('/') + 1));
   std::string candidate = folder + name;
   if (RegularFile(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
   return "";

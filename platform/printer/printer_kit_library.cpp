@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
 #include "platform/printer/printer_kit.h"
 
 namespace printkit {
@@ -27,12 +28,6 @@ std::uint32_t Little(const std::string& bytes, std::size_t at, int count) {
   std::uint32_t value = 0;
   for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
   return value;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 bool ReadWhole(const std::string& hostPath, std::string& bytes) {
@@ -68,7 +63,7 @@ bool ParseDriver(const std::string& body, PrinterDriver& driver) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     auto eq = line.find('=');
     if (eq == std::string::npos) continue;
-    keys[Upper(line.substr(0, eq))] = Upper(line.substr(eq + 1));
+    keys[drives::UpperName(line.substr(0, eq))] = drives::UpperName(line.substr(eq + 1));
   }
   if (keys["PRD"] != "1") return false;
   static const std::map<std::string, Language> kLanguages = {
@@ -153,7 +148,7 @@ int OpenDriverLibrary(std::string_view dosPath, int libraryType, int reserved1, 
     std::uint32_t offset = Little(bytes, entry + 12, 4), length = Little(bytes, entry + 16, 4);
     if (name.empty() || length > kMaxBody || offset > bytes.size() || length > bytes.size() - offset)
       return kLibraryDamaged;
-    found[Upper(name)] = bytes.substr(offset, length);
+    found[drives::UpperName(name)] = bytes.substr(offset, length);
   }
   library = std::move(found);
   libraryOpen = true;
@@ -164,7 +159,7 @@ int LoadDriver(std::string_view fileName, PrinterDriver& driver) {
   driver = PrinterDriver{};
   if (!libraryOpen) return kLibraryMissing;
   // Only a name of the library's directory is looked up; nothing is opened.
-  auto it = library.find(Upper(fileName));
+  auto it = library.find(drives::UpperName(fileName));
   if (fileName.empty() || fileName.size() > 12 || it == library.end()) return kDriverNotInLibrary;
   PrinterDriver loaded;
   if (!ParseDriver(it->second, loaded)) return kDriverDamaged;

@@ -35,9 +35,8 @@ void ShowPortNotConnected(int port) {
 }
 
 void ShowPrintFailure(int code, const std::string& reason) {
-  const std::string label = code <= 3 ? "LPT" + std::to_string(code) : "COM" + std::to_string(code - 3);
   std::vector<std::string> lines = {"Your graph was not printed!", " ",
-                                    "   " + PortName(code) + " (" + label + "):"};
+                                    "   " + PortName(code) + " (" + ports::PortLabel(code - 1) + "):"};
   for (const std::string& line : WrappedPanelLines(reason)) lines.push_back(line);
   ShowPanelMessage(lines);
 }

@@ -57,9 +57,7 @@ std::string NotConnected(int port) {
 
 std::string LastFailure(int port) {
   PortState* p = StateOf(port);
-  if (p == nullptr) return "";
-  if (p->map.kind == Kind::None) return p->failure.empty() ? "" : NotConnected(port);
-  return p->failure;
+  return p == nullptr ? "" : p->failure;
 }
 
 bool Write(int port, std::string_view bytes) {
@@ -79,8 +77,8 @@ bool Write(int port, std::string_view bytes) {
   int error = p->open ? 0 : StartJob(*p);
   int failure = error == 0 ? WriteOut(*p, p->pending) : 0;
   p->pending.clear();
-  if (failure == ECANCELED) error = Fail(*p, dos::kDeviceIoError, "printing was stopped: the window was closed");
-  else if (failure == EPIPE) error = Fail(*p, dos::kDeviceIoError, ProgramName(*p) + " stopped reading the job");
+  if (failure == ECANCELED) error = StoppedByClose(*p);
+  else if (failure == EPIPE) error = StoppedReading(*p);
   else if (failure != 0) error = WriteFailed(*p, failure);
   if (error != 0) {
     if (p->open) AbandonJob(*p);
@@ -113,14 +111,8 @@ void RemoveLeftovers() {
     if (state[port].loaded) continue;  // done when it was loaded
     // LPT1's default folder is looked at whether or not CUPS is there, so
     // that the spooler is not asked here.
-    Mapping map;
-    if (port == kLpt1 && std::getenv(kSettings[port]) == nullptr) {
-      map.kind = Kind::Folder;
-      map.path = DocumentsFolder() + "/SCALEPAD";
-    } else {
-      map = ReadMapping(port);
-    }
-    RemoveLeftoversOf(map);
+    bool lptDefault = port == kLpt1 && std::getenv(kSettings[port]) == nullptr;
+    RemoveLeftoversOf(lptDefault ? DefaultFolderMapping() : ReadMapping(port));
   }
 }
 

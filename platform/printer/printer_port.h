@@ -35,6 +35,8 @@ enum Port { kLpt1 = 0, kLpt2 = 1, kLpt3 = 2, kCom1 = 3, kCom2 = 4 };
 // 4 selected, 5 out of paper, 7 not busy. An unmapped or unwritable port
 // reports time-out and not selected.
 int Status(int port);
+// "LPT1" .. "COM2"; "" for no port.
+std::string PortLabel(int port);
 // True when the port is mapped to something (a setting, or LPT1's default).
 bool Connected(int port);
 // "LPT2 is not connected: set SCALEPAD_LPT2 to a folder, a file or |program".

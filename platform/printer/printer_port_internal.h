@@ -55,10 +55,10 @@ extern PortState state[kPortCount];
 
 // printer_port_settings.cpp: what each port's setting maps it to.
 Mapping ReadMapping(int port);
+// LPT1's folder when it has no setting and there is no spooler: SCALEPAD in the documents folder.
+Mapping DefaultFolderMapping();
 // The port's state, its setting read on first use; nullptr for no port.
 PortState* StateOf(int port);
-// "LPT1" .. "COM2".
-std::string PortLabel(int port);
 // The folder named in user-dirs.dirs as the documents folder, else ~/Documents.
 std::string DocumentsFolder();
 std::string HomeFolder();
@@ -72,6 +72,9 @@ int FinishJob(PortState& p);
 void AbandonJob(PortState& p);
 // Records why the job failed (the first reason found counts) and returns `code`.
 int Fail(PortState& p, int code, const std::string& words);
+// The failures of a job that a close stopped, and of one whose program stopped reading it.
+int StoppedByClose(PortState& p);
+int StoppedReading(PortState& p);
 int WriteFailed(PortState& p, int err);
 bool FileReady(const std::string& path);
 

@@ -76,6 +76,16 @@ int Fail(PortState& p, int code, const std::string& words) {
   return code;
 }
 
+// A job that a close asked for stopped.
+int StoppedByClose(PortState& p) {
+  return Fail(p, dos::kDeviceIoError, "printing was stopped: the window was closed");
+}
+
+// A job whose program stopped reading it.
+int StoppedReading(PortState& p) {
+  return Fail(p, dos::kDeviceIoError, ProgramName(p) + " stopped reading the job");
+}
+
 // A failed write or close of a file or device, in plain words.
 int WriteFailed(PortState& p, int err) {
   if (err == ENOSPC || err == EDQUOT) return Fail(p, dos::kDiskFull, "the disk is full (" + Where(p) + ")");
@@ -92,7 +102,6 @@ bool FileReady(const std::string& path) {
 // Starts a job: opens the file or device, or starts the program with a pipe
 // on its standard input. Returns the error number, 0 when started.
 int StartJob(PortState& p) {
-  p.failure.clear();
   p.closeSeen = -1;
   if (p.map.kind == Kind::None) return dos::kDeviceFault;
   if (p.map.kind == Kind::Program || p.map.kind == Kind::Cups) {
@@ -140,7 +149,7 @@ int FinishJob(PortState& p) {
   bool pipe = p.child > 0;
   int failure = p.pending.empty() ? 0 : WriteOut(p, p.pending);
   p.pending.clear();
-  if (failure == ECANCELED) error = Fail(p, dos::kDeviceIoError, "printing was stopped: the window was closed");
+  if (failure == ECANCELED) error = StoppedByClose(p);
   else if (failure != 0 && !pipe) error = WriteFailed(p, failure);
   bool file = !p.filePath.empty();
   // A job file is complete on the disk before it counts as printed.
@@ -162,8 +171,7 @@ int FinishJob(PortState& p) {
       std::string words = status >= 0 ? ProgramFailure(p, status) : "";
       if (status < 0) error = dos::kDeviceIoError;
       else if (!words.empty()) error = Fail(p, dos::kDeviceIoError, words);
-      else if (failure != 0 || unread)
-        error = Fail(p, dos::kDeviceIoError, ProgramName(p) + " stopped reading the job");
+      else if (failure != 0 || unread) error = StoppedReading(p);
     }
   }
   std::string placed = p.map.kind == Kind::File ? p.map.path : "";

@@ -89,6 +89,13 @@ std::string Absolute(const std::string& path) {
 
 }  // namespace
 
+Mapping DefaultFolderMapping() {
+  Mapping map;
+  map.kind = Kind::Folder;
+  map.path = DocumentsFolder() + "/SCALEPAD";
+  return map;
+}
+
 Mapping ReadMapping(int port) {
   Mapping map;
   const char* value = std::getenv(kSettings[port]);
@@ -99,8 +106,7 @@ Mapping ReadMapping(int port) {
       map.kind = Kind::Cups;
       map.destination = destination;
     } else {
-      map.kind = Kind::Folder;
-      map.path = DocumentsFolder() + "/SCALEPAD";
+      map = DefaultFolderMapping();
     }
     return map;
   }
@@ -124,11 +130,6 @@ Mapping ReadMapping(int port) {
   return map;
 }
 
-// "LPT1" .. "COM2".
-std::string PortLabel(int port) {
-  return std::string(kSettings[port]).substr(std::string("SCALEPAD_").size());
-}
-
 // The leftovers of the jobs of a port's folder or file.
 void RemoveLeftoversOf(const Mapping& map) {
   if (map.kind == Kind::Folder) RemoveLeftoversIn(map.path, "SCALEPAD-", true);
@@ -147,3 +148,12 @@ PortState* StateOf(int port) {
 }
 
 }  // namespace ports::internal
+
+namespace ports {
+
+std::string PortLabel(int port) {
+  if (port < 0 || port >= internal::kPortCount) return "";
+  return std::string(internal::kSettings[port]).substr(std::string("SCALEPAD_").size());
+}
+
+}  // namespace ports

@@ -64,7 +64,7 @@ int WaitForEnd(PortState& p, int ended, double limit) {
     }
     if (CloseDue(p)) {
       StopProgram(p);
-      Fail(p, dos::kDeviceIoError, "printing was stopped: the window was closed");
+      StoppedByClose(p);
       return -1;
     }
     if (Now() >= limit) {

@@ -78,7 +78,7 @@ bool Write(int port, std::string_view bytes) {
   int failure = error == 0 ? WriteOut(*p, p->pending) : 0;
   p->pending.clear();
   if (failure == ECANCELED) error = StoppedByClose(*p);
-  else if (failure == EPIPE) error = StoppedReading(*p);
+  else if (failure == EPIPE && p->child > 0) error = StoppedReading(*p);  // a program stopped reading
   else if (failure != 0) error = WriteFailed(*p, failure);
   if (error != 0) {
     if (p->open) AbandonJob(*p);

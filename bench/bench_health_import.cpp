@@ -6,7 +6,6 @@
 // from the disk itself); the best of three runs of each.
 //   bench_health_import [--read FILE]   (--read: the reader alone, for the
 //                                        benchmark's own child process)
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -93,29 +92,7 @@ int ReadOnly(const char* path) {
   return read.error.empty() && seen == kBodyMassRecords ? 0 : 1;
 }
 
-struct Measure {
-  double seconds = 1e9;
-  long peakKilobytes = 0;
-  int status = 0;
-};
-
-Measure Best(const std::vector<std::string>& command, const std::string& directory,
-             const std::vector<std::pair<std::string, std::string>>& environment, const std::string& before = "") {
-  Measure best;
-  for (int run = 0; run < 3; ++run) {
-    if (!before.empty()) fs::remove(before);
-    ProcessUsage usage;
-    auto start = std::chrono::steady_clock::now();
-    int status = Run(command, directory, environment, &usage);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best.seconds = std::min(best.seconds, seconds);
-    best.peakKilobytes = std::max(best.peakKilobytes, usage.peakKilobytes);
-    if (status != 0) best.status = status;
-  }
-  return best;
-}
-
-void Show(const char* what, const Measure& m, double bytes) {
+void Show(const char* what, const BestRun& m, double bytes) {
   std::printf("%-34s %7.2f s  %7.0f MB/s  peak %6.1f MB%s\n", what, m.seconds, bytes / m.seconds / 1e6,
               m.peakKilobytes / 1024.0, m.status == 0 ? "" : "  (FAILED)");
 }
@@ -135,12 +112,13 @@ int main(int argc, char** argv) {
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   fs::create_directories(folder + "/C/BRODMARK/SCALEPAD");
   const std::string database = folder + "/C/BRODMARK/SCALEPAD/SCALEPAD.DTA";
-  Measure cat = Best({"cat", file}, folder, {});
-  Measure disk = Best({"dd", "if=" + file, "of=/dev/null", "bs=4M", "iflag=direct"}, folder, {});
-  Measure lint = Best({"xmllint", "--stream", "--noout", file}, folder, {});
-  Measure reader = Best({fs::absolute(argv[0]).string(), "--read", file}, folder, {});
-  Measure import = Best({SCALEPAD_DATA_PROGRAM, "--import", file, "--name", "Ann", "--goal", "150"}, folder,
-                        {{"SCALEPAD_DRIVE_C", folder + "/C"}, {"SCALEPAD_DATE", "01-01-2027"}}, database);
+  BestRun cat = BestOf(3, {"cat", file}, folder, {});
+  BestRun disk = BestOf(3, {"dd", "if=" + file, "of=/dev/null", "bs=4M", "iflag=direct"}, folder, {});
+  BestRun lint = BestOf(3, {"xmllint", "--stream", "--noout", file}, folder, {});
+  BestRun reader = BestOf(3, {fs::absolute(argv[0]).string(), "--read", file}, folder, {});
+  BestRun import = BestOf(3, {SCALEPAD_DATA_PROGRAM, "--import", file, "--name", "Ann", "--goal", "150"}, folder,
+                          {{"SCALEPAD_DRIVE_C", folder + "/C"}, {"SCALEPAD_DATE", "01-01-2027"}},
+                          [&] { fs::remove(database); });
   bool imported = import.status == 0 && fs::exists(database) && fs::file_size(database) == 15 * (3 + 10'000);
   if (!imported) import.status = import.status == 0 ? 1 : import.status;
   Show("cat (the file read, cached)", cat, double(size));

@@ -4,7 +4,7 @@
 // of the time from one size to the next. Whole process: `scalepad-data
 // --import` of a log into a new database beside a plain Python reader
 // (plain_tools.py, the csv module) writing the same records, each the best
-// of five runs, with the peak memory /usr/bin/time reports.
+// of five runs, with its peak memory.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -89,29 +89,6 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-struct ProcessRun {
-  double seconds = 1e9;  // the best of the runs
-  long peakKilobytes = 0;
-  int status = 0;
-};
-
-// Runs `arguments` under /usr/bin/time five times, `before` ahead of each.
-ProcessRun Measure(std::vector<std::string> arguments, const std::string& folder,
-                   const std::vector<std::pair<std::string, std::string>>& environment, void (*before)(const std::string&)) {
-  std::string report = folder + "/time.txt";
-  arguments.insert(arguments.begin(), {"/usr/bin/time", "-f", "%M", "-o", report});
-  ProcessRun run;
-  for (int i = 0; i < 5; ++i) {
-    before(folder);
-    auto start = std::chrono::steady_clock::now();
-    run.status |= Run(arguments, folder, environment);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.seconds = std::min(run.seconds, seconds);
-    run.peakKilobytes = std::max(run.peakKilobytes, std::atol(ReadAll(report).c_str()));
-  }
-  return run;
-}
-
 void FreshDrive(const std::string& folder) {
   fs::remove_all(folder + "/c");
   fs::create_directories(folder + "/c/BRODMARK/SCALEPAD");
@@ -122,11 +99,13 @@ void WholeProcess(long days, int perDay) {
   std::string folder = (fs::temp_directory_path() / ("scalepad-bench-import-" + std::to_string(days))).string();
   fs::create_directories(folder);
   std::size_t bytes = WriteLog(folder + "/log.csv", days, perDay);
-  ProcessRun ours = Measure({SCALEPAD_DATA_PROGRAM, "--import", "log.csv", "--name", "Ann", "--goal", "150"},
-                            folder, {{"SCALEPAD_DRIVE_C", folder + "/c"}, {"SCALEPAD_DATE", "12-31-2099"}}, FreshDrive);
+  auto fresh = [&] { FreshDrive(folder); };
+  BestRun ours = BestOf(5, {SCALEPAD_DATA_PROGRAM, "--import", "log.csv", "--name", "Ann", "--goal", "150"}, folder,
+                        {{"SCALEPAD_DRIVE_C", folder + "/c"}, {"SCALEPAD_DATE", "12-31-2099"}}, fresh);
   std::string database = ReadAll(folder + "/c/BRODMARK/SCALEPAD/SCALEPAD.DTA");
-  ProcessRun python = Measure({"/usr/bin/python3", SCALEPAD_BENCH_DIR "/plain_tools.py", "import", "log.csv", "plain.dta"},
-                              folder, {}, FreshDrive);
+  BestRun python =
+      BestOf(5, {"/usr/bin/python3", SCALEPAD_BENCH_DIR "/plain_tools.py", "import", "log.csv", "plain.dta"}, folder, {},
+             fresh);
   std::string plain = ReadAll(folder + "/plain.dta");
   std::printf("import of %7ld rows (%5.1f MB): scalepad-data %7.3f s, %6.1f MB peak; python3 csv %7.3f s, %6.1f MB "
               "peak; time x%.2f of python; %s\n",

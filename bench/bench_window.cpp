@@ -6,6 +6,9 @@
 // content; peak memory; and the time from a key's press (through XTest) to
 // the first changed frame, held and tapped (press and release sent
 // together), beside xedit taking the same keys in the same run.
+// Ahead of the X11 headers: their None macro would break the test framework's.
+#include "tests/support/window_test.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -31,7 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-const std::string kInstall = "BRODMARK/SCALEPAD";
 const std::string kDate = "06-16-1995";
 constexpr double kMeasureSeconds = 10;
 
@@ -234,15 +236,7 @@ struct Bench {
     return argv;
   }
   void Reset() { WriteFile(c + "/USER/SCALEPAD.DTA", Database()); }
-  static std::string Database() {
-    std::vector<std::pair<std::string, int>> days;
-    for (int d = 1; d <= 12; ++d) {
-      char date[16];
-      std::snprintf(date, sizeof date, "06-%02d-1995", d);
-      days.push_back({date, 160 - d / 2});
-    }
-    return DatabaseBytes(150, "Ann", days);
-  }
+  static std::string Database() { return DatabaseBytes(150, "Ann", TwelveDays()); }
 };
 
 // Starts SCALEPAD with `arguments`, plays the keys (xdotool names; one
@@ -339,9 +333,7 @@ int main(int argc, char** argv) {
   }
   b.windowManager = b.server.StartWindowManager();
   std::printf("Xvfb 1280x1024, %s\n", b.windowManager ? "openbox" : "no window manager");
-  for (const char* file : {"SCALEPAD.EXE", "CHARTOUT.EXE", "PRINTERS.TXT", "PRINTDRV.LIB"})
-    WriteFile(b.c + "/" + kInstall + "/" + file, ReadFile(DistPath(file)));
-  b.Reset();
+  InstallForAnn(b.c);
   if (keysOnly) {
     KeyLatencies(b);
     return 0;

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -40,4 +42,21 @@ int Run(const std::vector<std::string>& arguments, const std::string& directory,
   wait4(pid, &status, 0, &resources);
   if (usage != nullptr) usage->peakKilobytes = resources.ru_maxrss;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+BestRun BestOf(int runs, const std::vector<std::string>& arguments, const std::string& directory,
+               const std::vector<std::pair<std::string, std::string>>& environment,
+               const std::function<void()>& before) {
+  BestRun best;
+  for (int run = 0; run < runs; ++run) {
+    if (before) before();
+    ProcessUsage usage;
+    auto start = std::chrono::steady_clock::now();
+    int status = Run(arguments, directory, environment, &usage);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best.seconds = std::min(best.seconds, seconds);
+    best.peakKilobytes = std::max(best.peakKilobytes, usage.peakKilobytes);
+    if (status != 0) best.status = status;
+  }
+  return best;
 }

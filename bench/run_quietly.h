@@ -1,6 +1,7 @@
 // Starting a program for a benchmark, its output thrown away.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,3 +21,16 @@ struct ProcessUsage {
 // resident memory once it is.
 int Run(const std::vector<std::string>& arguments, const std::string& directory,
         const std::vector<std::pair<std::string, std::string>>& environment, ProcessUsage* usage = nullptr);
+
+// The best of several runs of one program: the lowest time, the highest peak
+// resident memory, and the exit status of a run that failed (0 when none did).
+struct BestRun {
+  double seconds = 1e9;
+  long peakKilobytes = 0;
+  int status = 0;
+};
+
+// Runs a program `runs` times as Run does, `before` (when given) ahead of each.
+BestRun BestOf(int runs, const std::vector<std::string>& arguments, const std::string& directory,
+               const std::vector<std::pair<std::string, std::string>>& environment,
+               const std::function<void()>& before = {});

@@ -78,10 +78,22 @@ int LogicalEnd(long recordsHeld, const std::function<std::string(int)>& record, 
 
 int ReadLogicalEnd(bool* trusted) { return LogicalEnd(RecordsHeld(), ReadRecord, trusted); }
 
+std::string GoalFieldText(double goal) {
+  std::string text = NumberText(goal);
+  text.resize(kGoalLength, ' ');
+  return text;
+}
+
 std::string WeightText(float weight) {
   std::string text = NumberText(weight);
   if (text.size() == 3) text.insert(0, 1, ' ');
   return text;
+}
+
+std::string ReadLeadingRecords(int file, int count) {
+  std::string bytes;
+  if (!dos::ReadBytes(file, 0, static_cast<std::size_t>(count) * kRecordLength, bytes)) bytes.clear();
+  return bytes;
 }
 
 void LoadDatabase() {
@@ -89,15 +101,8 @@ void LoadDatabase() {
   lastRecordNumber = ReadLogicalEnd();
   // The records up to the end are read in one piece and taken from memory
   // as ReadRecord gives them: blanks past the end, a cut last record padded.
-  std::string bytes;
-  if (!dos::ReadBytes(kDatabaseFile, 0, static_cast<std::size_t>(lastRecordNumber) * kRecordLength, bytes))
-    bytes.clear();
-  auto record = [&bytes](int r) {
-    std::size_t at = static_cast<std::size_t>(r - 1) * kRecordLength;
-    std::string text = at < bytes.size() ? bytes.substr(at, kRecordLength) : std::string();
-    text.resize(kRecordLength, ' ');
-    return text;
-  };
+  const std::string bytes = ReadLeadingRecords(kDatabaseFile, lastRecordNumber);
+  auto record = [&bytes](int r) { return RecordAt(bytes, r); };
   goalWeight = static_cast<float>(ParseNumber(GoalField(record(2))));
   userName = record(3);
   int count = lastRecordNumber - 3;

@@ -31,6 +31,10 @@ void LoadDatabase();
 void AppendTodayRecord(float weight);
 void RemoveLastRecord();
 
+// Records 1 .. `count` of open file `file` in one read, for RecordAt; empty
+// when the read fails.
+std::string ReadLeadingRecords(int file, int count);
+
 // Record I/O on file 1, through the platform's random-access file.
 std::string ReadRecord(int record);
 void WriteRecord(int record, const std::string& text);
@@ -43,6 +47,10 @@ int ReadLogicalEnd(bool* trusted = nullptr);
 // The same rule over `recordsHeld` records read through `record` (15 bytes
 // each, blanks past the end), such as a file's bytes read whole.
 int LogicalEnd(long recordsHeld, const std::function<std::string(int)>& record, bool* trusted = nullptr);
+
+// The goal field of record 2: the goal as NumberText gives it, cut or padded
+// with blanks to the field's length.
+std::string GoalFieldText(double goal);
 
 // The weight text of a weight record: " 150", "  95", " 0".
 std::string WeightText(float weight);

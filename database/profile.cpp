@@ -22,18 +22,10 @@ void Hint(int column, const std::string& text) {
   timer::Beep();
 }
 
-std::string Field(const std::string& text) {
-  std::string field = text.substr(0, kRecordLength);
-  field.resize(kRecordLength, ' ');
-  return field;
-}
-
 // Record 2 keeps its last 11 bytes (the print program's printer choice).
 void WriteGoalRecord() {
-  std::string goal = NumberText(goalWeight);
-  goal.resize(kGoalLength, ' ');
   std::string record = ReadRecord(2);
-  WriteRecord(2, goal.substr(0, kGoalLength) + record.substr(kGoalLength, kRecordLength - kGoalLength));
+  WriteRecord(2, GoalFieldText(goalWeight) + record.substr(kGoalLength, kRecordLength - kGoalLength));
 }
 
 // Records 1 to 3 are read and written as one 45-byte block, so an
@@ -48,13 +40,11 @@ void SaveProfile() {
   if (firstRun) {
     // A new database has no weights yet. Should the file hold records after
     // all (it exists, but could not be probed), its record 1 is kept.
-    if (dos::Length(1) <= kRecordLength) header.replace(0, kRecordLength, Field("3"));
+    if (dos::Length(1) <= kRecordLength) header.replace(0, kRecordLength, PaddedRecord("3"));
     firstRun = 0;
   }
-  std::string goal = NumberText(goalWeight);
-  goal.resize(kGoalLength, ' ');
-  header.replace(kRecordLength + kGoalOffset, kGoalLength, goal);
-  header.replace(2 * kRecordLength, kRecordLength, Field(userName));
+  header.replace(kRecordLength + kGoalOffset, kGoalLength, GoalFieldText(goalWeight));
+  header.replace(2 * kRecordLength, kRecordLength, PaddedRecord(userName));
   if (dos::PutRecord(1, 1, header)) dos::Commit(1);
   dos::CloseAll();
 }

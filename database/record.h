@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 constexpr int kRecordLength = 15;
@@ -34,6 +35,19 @@ constexpr bool WeightInRange(double pounds) { return pounds >= kLowestWeight && 
 // A field of `record`, shorter or empty where the record is short.
 constexpr std::string_view RecordField(std::string_view record, std::size_t offset, std::size_t length) {
   return record.substr(std::min(offset, record.size()), length);
+}
+
+// `text` cut or padded with blanks to one record.
+inline std::string PaddedRecord(std::string text) {
+  text.resize(kRecordLength, ' ');
+  return text;
+}
+
+// Record `number` of bytes read in one piece from a file's start: blanks past
+// the end, a cut last record padded.
+inline std::string RecordAt(std::string_view bytes, int number) {
+  std::size_t at = std::size_t(number - 1) * kRecordLength;
+  return PaddedRecord(std::string(at < bytes.size() ? bytes.substr(at, kRecordLength) : std::string_view()));
 }
 
 constexpr std::string_view DateField(std::string_view record) {

@@ -34,11 +34,6 @@ std::string Record(int file, int number) {
   return buffer;
 }
 
-std::string Padded(std::string text) {
-  text.resize(kRecordLength, ' ');
-  return text;
-}
-
 // Weight records to merge: all of them but a trailing no-weight mark. A
 // record 1 that points past the end of the file counts only the records the
 // file holds, so a damaged count cannot merge blanks.
@@ -60,17 +55,9 @@ void ShowError(int row, const std::vector<std::string>& lines, int promptRow) {
   SetPanelColours();
 }
 
-// Records 1 .. 3 + `weights` of an open file in one read, for WeightRecord.
+// Records 1 .. 3 + `weights` of an open file in one read, for RecordAt.
 std::string LeadingRecords(int file, int weights) {
-  std::string bytes;
-  if (weights > 0 && !dos::ReadBytes(file, 0, std::size_t(3 + weights) * kRecordLength, bytes)) bytes.clear();
-  return bytes;
-}
-
-// Record `number` of bytes read by LeadingRecords, as Record gives it.
-std::string WeightRecord(const std::string& bytes, int number) {
-  std::size_t at = std::size_t(number - 1) * kRecordLength;
-  return Padded(at < bytes.size() ? bytes.substr(at, kRecordLength) : std::string());
+  return weights > 0 ? ReadLeadingRecords(file, 3 + weights) : std::string();
 }
 
 // The merged file's bytes; counts the records taken from the other database.
@@ -82,7 +69,7 @@ std::string MergeRecords(int& outNext, int& addedCount) {
   int localNext = 4, otherNext = 4;
   outNext = 4;
   addedCount = 0;
-  std::string out = Padded("") + Record(kLocalFile, 2) + Padded(Trim(Record(kLocalFile, 3)));
+  std::string out = PaddedRecord("") + Record(kLocalFile, 2) + PaddedRecord(Trim(Record(kLocalFile, 3)));
   out.reserve(out.size() + std::size_t(std::max(localLeft, 0) + std::max(otherLeft, 0)) * kRecordLength);
 
   boxRow = 12;
@@ -106,8 +93,8 @@ std::string MergeRecords(int& outNext, int& addedCount) {
 
   while (localLeft > 0 && otherLeft > 0) {
     progress();
-    std::string local = WeightRecord(localBytes, localNext);
-    std::string other = WeightRecord(otherBytes, otherNext);
+    std::string local = RecordAt(localBytes, localNext);
+    std::string other = RecordAt(otherBytes, otherNext);
     float d1 = date2number(DateField(local));
     float d2 = date2number(DateField(other));
     if (d2 == d1) {  // the same day on both: the local weight stands
@@ -127,15 +114,15 @@ std::string MergeRecords(int& outNext, int& addedCount) {
   }
   for (; localLeft > 0; --localLeft) {
     progress();
-    take(WeightRecord(localBytes, localNext++));
+    take(RecordAt(localBytes, localNext++));
   }
   for (; otherLeft > 0; --otherLeft) {
     progress();
-    take(WeightRecord(otherBytes, otherNext++));
+    take(RecordAt(otherBytes, otherNext++));
     ++addedCount;
   }
   if (due != shown) show();
-  out.replace(0, kRecordLength, Padded(NumberText(outNext - 1)));
+  out.replace(0, kRecordLength, PaddedRecord(NumberText(outNext - 1)));
   return out;
 }
 

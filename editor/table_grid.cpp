@@ -6,22 +6,6 @@
 #include "database/dates.h"
 #include "database/number_text.h"
 
-namespace {
-
-std::string RecordOf(const std::string& bytes, int record) {
-  std::size_t at = std::size_t(record - 1) * kRecordLength;
-  std::string r = at < bytes.size() ? bytes.substr(at, kRecordLength) : std::string();
-  r.resize(kRecordLength, ' ');
-  return r;
-}
-
-std::string Padded(std::string text) {
-  text.resize(kRecordLength, ' ');
-  return text;
-}
-
-}  // namespace
-
 void BuildGrid(int lastRecord, const std::function<std::string(int)>& readRecord, WeightGrid& grid) {
   int r = lastRecord;
   grid.firstShownRecord = lastRecord + 1;
@@ -30,7 +14,7 @@ void BuildGrid(int lastRecord, const std::function<std::string(int)>& readRecord
     GridCell& cell = grid.cells[i];
     bool fromRecord = false;
     if (r > 3) {
-      std::string record = Padded(readRecord(r));
+      std::string record = PaddedRecord(readRecord(r));
       std::string date(DateField(record));
       if (i == 1 || date2number(date) >= date2number(expected)) {
         cell.date = date;
@@ -57,7 +41,7 @@ std::string ShownCell(const GridCell& cell) {
 std::string TableFileBytes(const std::string& oldBytes, const WeightGrid& grid) {
   std::string out;
   out.reserve(oldBytes.size() + kGridCells * kRecordLength);
-  for (int r = 1; r <= 3; ++r) out += RecordOf(oldBytes, r);
+  for (int r = 1; r <= 3; ++r) out += RecordAt(oldBytes, r);
   // Every record the grid does not show is older than it: kept as it stands.
   int last = 3;
   // (in one piece as far as the old file holds them whole).
@@ -66,13 +50,13 @@ std::string TableFileBytes(const std::string& oldBytes, const WeightGrid& grid) 
     out.append(oldBytes, 3 * kRecordLength, std::size_t(whole - 4) * kRecordLength);
     last = whole - 1;
   }
-  for (int r = std::max(whole, 4); r < grid.firstShownRecord; ++r) out += RecordOf(oldBytes, r), last = r;
+  for (int r = std::max(whole, 4); r < grid.firstShownRecord; ++r) out += RecordAt(oldBytes, r), last = r;
   for (int i = kGridCells; i >= 1; --i) {
     const GridCell& cell = grid.cells[i];
     if (cell.weightText == "___") continue;
-    out += Padded(cell.date + " " + cell.weightText + " ");
+    out += PaddedRecord(cell.date + " " + cell.weightText + " ");
     ++last;
   }
-  out.replace(0, kRecordLength, Padded(NumberText(last)));
+  out.replace(0, kRecordLength, PaddedRecord(NumberText(last)));
   return out;
 }

@@ -59,6 +59,14 @@ int ReportError(int code, const std::string& line, int errorColour) {
   control::EndProgram();
 }
 
+// The error the trap caught on `name`, on `drive`: its line in the error
+// colour, or the fatal screen for an error the user cannot act on.
+int ReportTrappedError(int code, const std::string& name, char drive, int errorColour) {
+  std::string message = ErrorLine(code, name, drive);
+  if (message.empty()) FatalError(code);
+  return ReportError(code, message, errorColour);
+}
+
 bool SameFile(const std::string& source, const std::string& destination) {
   dos::ErrorTrap quiet;  // a destination that cannot be named is not the source
   std::optional<std::string> from = dos::HostPath(source), to = dos::HostPath(destination);
@@ -134,10 +142,7 @@ int CopyFile(const std::string& source, const std::string& destination,
   dos::CloseAll();
 
   if (trap.code == 0) return 0;
-  const int code = trap.code;
-  std::string message = ErrorLine(code, source, drive);
-  if (message.empty()) FatalError(code);
-  return ReportError(code, message, errorColour);
+  return ReportTrappedError(trap.code, source, drive, errorColour);
 }
 
 int MarkCopyUnderWay(const std::string& marker, bool underWay, int errorColour) {
@@ -146,8 +151,5 @@ int MarkCopyUnderWay(const std::string& marker, bool underWay, int errorColour) 
   if (underWay && dos::Open(kDestinationFile, marker, dos::OpenMode::Output)) dos::Close(kDestinationFile);
   if (!underWay && dos::KindOf(marker) == dos::FileKind::File) dos::Delete(marker);
   if (trap.code == 0) return 0;
-  const int code = trap.code;
-  std::string message = ErrorLine(code, marker, marker.empty() ? ' ' : marker[0]);
-  if (message.empty()) FatalError(code);
-  return ReportError(code, message, errorColour);
+  return ReportTrappedError(trap.code, marker, marker.empty() ? ' ' : marker[0], errorColour);
 }

@@ -123,9 +123,7 @@ bool NewDatabaseHeader(const ImportRequest& request, std::vector<std::string>& r
     why = "--goal must be a whole number of pounds from 90 to 500";
     return false;
   }
-  std::string goalField = NumberText(pounds);
-  goalField.resize(kGoalLength, ' ');
-  records = {"3", goalField + std::string(kRecordLength - kGoalLength, ' '), name};
+  records = {"3", GoalFieldText(pounds) + std::string(kRecordLength - kGoalLength, ' '), name};
   return true;
 }
 

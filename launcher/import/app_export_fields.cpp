@@ -31,9 +31,7 @@ bool DecimalValue(std::string_view text, double& value) {
 }
 
 bool ApplyUnitName(std::string_view name, WeightSample& sample) {
-  std::string unit(name);
-  for (char& c : unit)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  std::string unit = LowerCase(name);
   struct Scale {
     const char* name;
     WeightUnit unit;

@@ -45,12 +45,8 @@ bool StartDate(std::string_view text, WeightSample& sample) {
   return sample.seconds >= 0;
 }
 
-// An attribute's text for a message: quoted, at most 40 characters of it.
-std::string Shown(const char* text) {
-  std::string shown = text != nullptr ? text : "";
-  if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
-  return "\"" + shown + "\"";
-}
+// An attribute's text for a message; a missing attribute shows as "".
+std::string Shown(const char* text) { return QuotedCell(text != nullptr ? text : ""); }
 
 void BodyMass(HealthParse& parse, const XML_Char** attributes) {
   const char *unit = nullptr, *start = nullptr, *value = nullptr;

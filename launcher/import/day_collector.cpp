@@ -52,9 +52,9 @@ void Take(DayCollector& c, int index, int reading, int seconds, double value, We
   ++entry.weights[reading];
 }
 
-const char* UnitName(WeightUnit unit) { return unit == WeightUnit::Kilograms ? "kilograms" : "pounds"; }
-
 }  // namespace
+
+const char* UnitNoun(WeightUnit unit) { return unit == WeightUnit::Kilograms ? "kilograms" : "pounds"; }
 
 int DayIndex(int yyyymmdd) {
   return int(DaysFromCivil(yyyymmdd / 10000, (yyyymmdd / 100) % 100, yyyymmdd % 100) - kEpoch1980);
@@ -122,8 +122,8 @@ WeightLog FinishDays(const DayCollector& c, WeightUnit given) {
                                                 : 0;
   if (against != 0) {
     WeightUnit stated = given == WeightUnit::Kilograms ? WeightUnit::Pounds : WeightUnit::Kilograms;
-    log.error = at(against) + "the weight is in " + UnitName(stated) + " in the file, the option says " +
-                UnitName(given) + ": leave the option out";
+    log.error = at(against) + "the weight is in " + UnitNoun(stated) + " in the file, the option says " +
+                UnitNoun(given) + ": leave the option out";
     return log;
   }
   int unstated = given == WeightUnit::Kilograms ? kUnstatedAsKilograms : kUnstatedAsPounds;

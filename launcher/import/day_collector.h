@@ -55,3 +55,6 @@ WeightLog FinishDays(const DayCollector& collector, WeightUnit given);
 // Days since 01-01-1980 of a valid YYYYMMDD, and back.
 int DayIndex(int yyyymmdd);
 int DayOfIndex(int index);
+
+// The unit's name in messages: "kilograms" or "pounds".
+const char* UnitNoun(WeightUnit unit);

@@ -57,6 +57,12 @@ WeightLog ReadWeightLog(std::string_view bytes, const LogOptions& options);
 
 // A text from a file as a message shows it: control bytes and NUL as \xNN.
 std::string ShownText(std::string_view text);
+// A cell or attribute of a file as a message shows it: quoted, at most 40
+// characters of it, control bytes escaped.
+std::string QuotedCell(std::string_view text);
+
+// The text with A..Z made a..z, other bytes as they are.
+std::string LowerCase(std::string_view text);
 
 // Day numbers YYYYMMDD and the MM-DD-YYYY texts of the records; 0 when the
 // text is no valid date.

@@ -19,9 +19,7 @@ std::string LowerTrimmed(std::string_view text) {
   std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return "";
   std::size_t last = text.find_last_not_of(" \t");
-  std::string out;
-  for (char c : text.substr(first, last - first + 1)) out += Lower(c);
-  return out;
+  return LowerCase(text.substr(first, last - first + 1));
 }
 
 // Digits at `at`, at most maxDigits of them; the count read (0: none).
@@ -202,8 +200,7 @@ bool MonthNameDate(std::string_view text, DateCell& cell) {
     } else if (IsWordByte(c)) {
       std::size_t from = at;
       while (at < text.size() && IsWordByte(text[at])) ++at;
-      std::string word;
-      for (char w : text.substr(from, at - from)) word += Lower(w);
+      std::string word = LowerCase(text.substr(from, at - from));
       if (!sawWord && tokens.empty() && IsDayName(word)) continue;
       sawWord = true;
       tokens.push_back({true, word, 0});
@@ -288,6 +285,12 @@ std::string NamesOf(Column column) {
 }
 
 }  // namespace
+
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
 
 const char* const kMonthNameLanguages = "English, German, French, Spanish, Italian, Dutch and Portuguese";
 

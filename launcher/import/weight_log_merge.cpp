@@ -5,15 +5,6 @@
 #include "database/number_text.h"
 #include "launcher/import/weight_log.h"
 
-namespace {
-
-std::string Padded(std::string text) {
-  text.resize(kRecordLength, ' ');
-  return text;
-}
-
-}  // namespace
-
 LogMerge MergeWeightLog(const std::vector<std::string>& records, const std::vector<LogDay>& days) {
   LogMerge merge;
   std::size_t end = records.size();
@@ -31,19 +22,19 @@ LogMerge MergeWeightLog(const std::vector<std::string>& records, const std::vect
   merge.added = int(fresh.size());
 
   std::string body;
-  auto add = [&body](const LogDay& d) { body += Padded(RecordDate(d.day) + WeightText(float(d.pounds)) + " "); };
+  auto add = [&body](const LogDay& d) { body += PaddedRecord(RecordDate(d.day) + WeightText(float(d.pounds)) + " "); };
   std::size_t next = 0;
   // The database's own records keep their order; a new day goes before the
   // first record of a later day (records with unreadable dates are passed by).
   for (std::size_t r = 3; r < end; ++r) {
     int day = DayFromRecordDate(records[r]);
     while (day != 0 && next < fresh.size() && fresh[next].day < day) add(fresh[next++]);
-    body += Padded(records[r]);
+    body += PaddedRecord(records[r]);
   }
   while (next < fresh.size()) add(fresh[next++]);
 
   std::size_t last = 3 + body.size() / kRecordLength;
-  merge.bytes = Padded(NumberText(double(last))) + Padded(records.size() > 1 ? records[1] : "") +
-                Padded(records.size() > 2 ? records[2] : "") + body;
+  merge.bytes = PaddedRecord(NumberText(double(last))) + PaddedRecord(records.size() > 1 ? records[1] : "") +
+                PaddedRecord(records.size() > 2 ? records[2] : "") + body;
   return merge;
 }

@@ -170,8 +170,6 @@ bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == 
 
 std::string AtLine(long line) { return "line " + std::to_string(line) + ": "; }
 
-const char* UnitNoun(WeightUnit unit) { return unit == WeightUnit::Kilograms ? "kilograms" : "pounds"; }
-
 void RefuseLog(Reading& r, const std::string& message) {
   if (r.stop) return;
   r.log.error = message;

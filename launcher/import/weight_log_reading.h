@@ -73,11 +73,8 @@ struct Reading {
   bool bothReadings = false;
 };
 
-// Messages: a cell of the file as shown (quoted, at most 40 characters,
-// control bytes escaped), "line N: ", and the unit's name.
-std::string QuotedCell(std::string_view text);
+// "line N: " for a message.
 std::string AtLine(long line);
-const char* UnitNoun(WeightUnit unit);
 
 // True when the text holds nothing but spaces, tabs and line ends.
 bool Blank(std::string_view text);

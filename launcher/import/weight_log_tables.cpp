@@ -20,13 +20,6 @@ int FilledCells(const Reading& r) {
   return filled;
 }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 // A weight column in pounds wins over one in kilograms, and either over one
 // with no unit (a log with both gives the exact pounds).
 int UnitPreference(WeightUnit unit) {
@@ -104,7 +97,7 @@ void StartTable(Reading& r, const Layout& layout) {
   for (std::size_t c = 0; c < r.cellCount; ++c) {
     headings.emplace_back(r.cells[c]);
     if (c == 0 && !headings[0].empty() && headings[0][0] == '#') headings[0].erase(0, 1);
-    prefixed |= Lower(headings.back()).rfind("com.samsung.", 0) == 0;
+    prefixed |= LowerCase(headings.back()).rfind("com.samsung.", 0) == 0;
   }
   r.layout.format = RecognisedFormat(headings, r.title, r.samsung || prefixed);
   // A date column headed Time may hold date rows above time rows, as
@@ -142,7 +135,7 @@ void SeekRow(Reading& r, bool comment) {
   }
   if (comment) return;
   std::string_view first = Cell(r, 0);
-  if (!r.tableFound && !r.severalCells && Lower(first).rfind("com.samsung.", 0) == 0) {
+  if (!r.tableFound && !r.severalCells && LowerCase(first).rfind("com.samsung.", 0) == 0) {
     r.samsung = true;  // Samsung Health's name line above its heading
     return;
   }
@@ -172,7 +165,7 @@ void SeekRow(Reading& r, bool comment) {
 }
 
 void CommentRow(Reading& r) {
-  std::string text = Lower(Cell(r, 0));
+  std::string text = LowerCase(Cell(r, 0));
   for (const char* key : {"#units:", "#unit:", "# units:"}) {
     std::string_view k = key;
     if (text.rfind(k, 0) == 0) {
@@ -184,14 +177,14 @@ void CommentRow(Reading& r) {
 }
 
 bool IsTrue(std::string_view text) {
-  std::string t = Lower(text);
+  std::string t = LowerCase(text);
   t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
   return t == "true" || t == "yes" || t == "1";
 }
 
 // "UTC+0900", "+09:00", "-0500": seconds east of UTC; false when the text is none.
 bool UtcOffset(std::string_view text, int& seconds) {
-  std::string t = Lower(text);
+  std::string t = LowerCase(text);
   t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
   if (t.rfind("utc", 0) == 0 || t.rfind("gmt", 0) == 0) t.erase(0, 3);
   if (t.empty() || (t[0] != '+' && t[0] != '-')) return false;
